@@ -1,0 +1,17 @@
+// A small program that reads "war3map.j" out of the map named by its argument through
+// the program's real binding of the archive library, for tests of the binding's fatal
+// error. It prints what it read and ends with 0 when the binding holds.
+#include "map/MapArchiveReader.h"
+#include "map/StormApi.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return 2;
+    }
+    quorvell::MapArchiveReader reader(quorvell::systemStormApi());
+    const quorvell::ByteBuffer bytes = reader.readInnerFile(argv[1], "war3map.j");
+    std::printf("read %d bytes\n", static_cast<int>(bytes.length()));
+    return 0;
+}
