@@ -1,7 +1,9 @@
 #!/bin/sh
-# run-fuzzer.sh FUZZER SEED_DIR SECONDS [DICT]: a short fuzz run over a copy of the seeds.
+# run-fuzzer.sh FUZZER SEED_DIR [DICT]: a short fuzz run over a copy of the seeds, for
+# QUORVELL_FUZZ_SECONDS seconds (default 20).
 set -e
-fuzzer=$1 seeds=$2 seconds=$3 dict=${4:-}
+fuzzer=$1 seeds=$2 dict=${3:-}
+seconds=${QUORVELL_FUZZ_SECONDS:-20}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"

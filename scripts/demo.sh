@@ -6,9 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 echo "== building quorvell-scan (build/release)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELL_BENCH=ON \
-  -DQUORVELL_TESTS=OFF >/dev/null
-cmake --build build/release --target quorvell-scan -j 2
+cmake --preset release >/dev/null
+cmake --build --preset release --target quorvell-scan
 
 echo
 echo "== chat commands of demo/demo.w3x (from demo/demo.j)"

@@ -2,11 +2,10 @@
 # Builds the Windows program and writes the release zip:
 #   build/dist/quorvell-<version>.zip holding quorvell.exe, our Storm.dll and README.txt.
 # The binaries are checked first: they may import only DLLs that every Windows has.
-#   QUORVELL_DIST_BUILD_DIR  the Windows build folder (default build/win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${QUORVELL_DIST_BUILD_DIR:-build/win32}
+build=build/win32 # the win32 preset's folder
 out=build/dist
 version=$(sed -n 's/^project(Quorvell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 if [ -z "$version" ]; then
@@ -14,9 +13,8 @@ if [ -z "$version" ]; then
   exit 1
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvell storm_dll
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target quorvell storm_dll
 
 exe=$build/app/quorvell.exe
 dll=$build/storm/Storm.dll

@@ -7,9 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win32 --target quorvell
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target quorvell
 
 if [ -n "${DISPLAY:-}" ]; then
   export QUORVELL_KEEP_DISPLAY=1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short fuzz run, and the Windows build under Wine.
+# UndefinedBehaviorSanitizer, a short fuzz run, and the Windows build under Wine. Builds
+# come from CMakePresets.json.
 #   QUORVELL_FUZZ_SECONDS   seconds per fuzz target (default 20)
 #   QUORVELL_SKIP_WINE=1    leave out the Windows build (quicker local runs)
 set -euo pipefail
@@ -26,31 +27,27 @@ run_ctest() { # run_ctest NAME CTEST-ARGS...
 }
 
 echo "== native build (ASan + UBSan)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELL_SANITIZE=ON >/dev/null
-cmake --build build/asan -j "$jobs"
-run_ctest native --test-dir build/asan -j "$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+run_ctest native --preset asan -j "$jobs"
 
 echo "== native release build (tools, benchmarks)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELL_BENCH=ON \
-  -DQUORVELL_TESTS=OFF >/dev/null
-cmake --build build/release -j "$jobs"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 
 echo "== fuzz targets (clang, libFuzzer)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUORVELL_FUZZ=ON -DQUORVELL_SANITIZE=ON \
-  -DQUORVELL_TESTS=OFF -DQUORVELL_FUZZ_SECONDS="${QUORVELL_FUZZ_SECONDS:-20}" >/dev/null
-cmake --build build/fuzz -j "$jobs"
-run_ctest fuzz --test-dir build/fuzz -L fuzz -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+run_ctest fuzz --preset fuzz -j "$jobs"
 
 if [ -z "${QUORVELL_SKIP_WINE:-}" ]; then
   echo "== Windows build (MinGW-w64 i686) under Wine"
-  cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/win32 -j "$jobs"
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$jobs"
   # shellcheck source=scripts/wine-env.sh
   source scripts/wine-env.sh
   trap wine_env_stop EXIT
-  run_ctest wine --test-dir build/win32
+  run_ctest wine --preset win32
 fi
 
 echo "== summary"

@@ -40,17 +40,10 @@ struct Storm {
     CloseFn closeArchive = nullptr;
 };
 
-// The test program sits in <build>/tests/storm, the library in <build>/storm: let the
-// loader look there, then load it by name as the program does.
+// Loaded by name, as the program does: the library is copied beside this test.
 Storm loadStorm() {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string dir(self);
-    dir.resize(dir.find_last_of("\\/") + 1);
-    SetDllDirectoryA((dir + "..\\..\\storm").c_str());
     Storm s;
     s.module = LoadLibraryA("Storm.dll");
-    SetDllDirectoryA(nullptr);
     if (s.module == nullptr) {
         return s;
     }
