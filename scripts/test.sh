@@ -1,53 +1,93 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short fuzz run, and the Windows build under Wine. Builds
-# come from CMakePresets.json.
+# Sets everything up and runs every test: the format check, the native build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the release build, a short fuzz run,
+# and the Windows build under Wine. Builds come from CMakePresets.json.
 #   QUORVELL_FUZZ_SECONDS   seconds per fuzz target (default 20)
 #   QUORVELL_SKIP_WINE=1    leave out the Windows build (quicker local runs)
+#
+# Every stage runs whatever happened before it. A stage that fails, in its build or its
+# tests, is named in the summary, and the script then ends with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
 summary=()
-status=0 # a failing stage is noted and the others still run
-run_ctest() { # run_ctest NAME CTEST-ARGS...
-  local name=$1 log
-  shift
-  log=$(mktemp)
-  set +e
-  ctest "$@" --output-on-failure 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  set -e
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 || true)
-  summary+=("$name: ${line:-no summary}")
-  rm -f "$log"
-  [ "$rc" -eq 0 ] || status=1
+status=0
+
+# note_failure NAME WHAT: a failed stage, for the summary.
+note_failure() {
+  summary+=("$1: $2 FAILED")
+  status=1
 }
 
-echo "== native build (ASan + UBSan)"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-run_ctest native --preset asan -j "$jobs"
+# build_preset NAME PRESET: configure and build one preset; false when either fails.
+build_preset() {
+  local name=$1 preset=$2
+  if ! cmake --preset "$preset" >/dev/null; then
+    note_failure "$name" "configure"
+    return 1
+  fi
+  if ! cmake --build --preset "$preset" -j "$jobs"; then
+    note_failure "$name" "build"
+    return 1
+  fi
+}
 
-echo "== native release build (tools, benchmarks)"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+# test_preset NAME PRESET [CTEST-ARGS...]: ctest on one preset, its count in the summary.
+test_preset() {
+  local name=$1 preset=$2 log rc line
+  shift 2
+  log=$(mktemp)
+  set +e
+  ctest --preset "$preset" "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 || true)
+  rm -f "$log"
+  if [ "$rc" -ne 0 ]; then
+    summary+=("$name: ${line:-no test summary} FAILED")
+    status=1
+  else
+    summary+=("$name: ${line:-no test summary}")
+  fi
+}
+
+echo "== format (clang-format)"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+else
+  mapfile -t sources < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+fi
+if clang-format --dry-run -Werror "${sources[@]}"; then
+  summary+=("format: ${#sources[@]} files as .clang-format writes them")
+else
+  note_failure format "clang-format check (run: clang-format -i FILE...)"
+fi
+
+echo "== native build (ASan + UBSan)"
+if build_preset native asan; then
+  test_preset native asan -j "$jobs"
+fi
+
+echo "== native release build (the scanner, tools, benchmarks)"
+if build_preset release release; then
+  summary+=("release: built")
+fi
 
 echo "== fuzz targets (clang, libFuzzer)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-run_ctest fuzz --preset fuzz -j "$jobs"
+if build_preset fuzz fuzz; then
+  test_preset fuzz fuzz -j "$jobs"
+fi
 
 if [ -z "${QUORVELL_SKIP_WINE:-}" ]; then
   echo "== Windows build (MinGW-w64 i686) under Wine"
-  cmake --preset win32 >/dev/null
-  cmake --build --preset win32 -j "$jobs"
-  # shellcheck source=scripts/wine-env.sh
-  source scripts/wine-env.sh
-  trap wine_env_stop EXIT
-  run_ctest wine --preset win32
+  if build_preset wine win32; then
+    # shellcheck source=scripts/wine-env.sh
+    source scripts/wine-env.sh
+    trap wine_env_stop EXIT
+    test_preset wine win32
+  fi
 fi
 
 echo "== summary"
@@ -59,5 +99,6 @@ for s in "${summary[@]}"; do
     passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
   fi
 done
-echo "$passed passed, $failed failed"
+stages_failed=$(printf '%s\n' "${summary[@]}" | grep -c 'FAILED$' || true)
+echo "$passed tests passed, $failed failed; $stages_failed stages failed"
 exit "$status"
