@@ -168,10 +168,10 @@ LRESULT MainWindow::onNotify(const NMHDR& header) {
         UINT code;
         void (MainWindow::*handler)();
     };
-    static constexpr NotifyBinding bindings[] = {
+    static constexpr NotifyBinding kBindings[] = {
         {kResultListId, static_cast<UINT>(NM_RCLICK), &MainWindow::onListRightClick},
     };
-    for (const NotifyBinding& binding : bindings) {
+    for (const NotifyBinding& binding : kBindings) {
         if (header.idFrom == static_cast<UINT_PTR>(binding.controlId) &&
             header.code == binding.code) {
             (this->*binding.handler)();
@@ -185,10 +185,10 @@ void MainWindow::onCommand(UINT commandId) {
         UINT commandId;
         void (MainWindow::*handler)();
     };
-    static constexpr CommandBinding bindings[] = {
+    static constexpr CommandBinding kBindings[] = {
         {copyItem.commandId, &MainWindow::onCopyChosen},
     };
-    for (const CommandBinding& binding : bindings) {
+    for (const CommandBinding& binding : kBindings) {
         if (commandId == binding.commandId) {
             (this->*binding.handler)();
         }

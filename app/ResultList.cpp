@@ -31,17 +31,17 @@ char* messageText(const Text& text) {
 } // namespace
 
 bool ResultList::create(HWND parent, HINSTANCE instance, int controlId) {
-    constexpr DWORD style =
+    constexpr DWORD kStyle =
         WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL;
-    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 6, 26, 338, 292, parent,
+    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", kStyle, 6, 26, 338, 292, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), instance,
                             nullptr);
     if (!list_) {
         return false;
     }
-    constexpr DWORD extended =
+    constexpr DWORD kExtendedStyle =
         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_SUBITEMIMAGES;
-    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, kExtendedStyle, kExtendedStyle);
     SendMessageW(list_, LVM_SETTEXTCOLOR, 0, kBlack);
     SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, kWhite);
     SendMessageW(list_, LVM_SETBKCOLOR, 0, kWhite);

@@ -18,7 +18,7 @@ using quorvell::ResultRow;
 using quorvell::Text;
 
 class CountingSink : public quorvell::ResultSink {
-public:
+  public:
     void clearRows() override { rows = 0; }
     void appendRow(const ResultRow& row) override {
         ++rows;
@@ -34,16 +34,19 @@ const char* const kFiller[] = {
     "        return false\r\n",
     "    endif\r\n",
     "    call SetUnitPositionLoc( GetTriggerUnit(), GetRectCenter(gg_rct_Arena) )\r\n",
-    "    call CreateNUnitsAtLoc( 1, 'hfoo', Player(0), GetRectCenter(GetPlayableMapRect()), bj_UNIT_FACING )\r\n",
+    "    call CreateNUnitsAtLoc( 1, 'hfoo', Player(0), GetRectCenter(GetPlayableMapRect()), "
+    "bj_UNIT_FACING )\r\n",
     "endfunction\r\n",
     "\r\n",
     "function Trig_Spawn_Actions takes nothing returns nothing\r\n",
 };
 
 std::string registration(int i, bool chinese) {
-    std::string command = chinese ? "\xB2\xE2\xCA\xD4" + std::to_string(i) : "-cmd" + std::to_string(i);
+    std::string command =
+        chinese ? "\xB2\xE2\xCA\xD4" + std::to_string(i) : "-cmd" + std::to_string(i);
     return "    call TriggerRegisterPlayerChatEvent( gg_trg_Cmd" + std::to_string(i) + ", Player(" +
-           std::to_string(i % 12) + "), \"" + command + "\", " + (i % 2 ? "true" : "false") + " )\r\n";
+           std::to_string(i % 12) + "), \"" + command + "\", " + (i % 2 ? "true" : "false") +
+           " )\r\n";
 }
 
 std::string worldEditorScript(std::size_t size) {
@@ -80,8 +83,9 @@ std::string backToBack(std::size_t count) {
 
 std::string twoByte(std::size_t size) {
     // GBK text: comments and messages written in Chinese.
-    const std::string chinese = "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xB2\xE2\xCA\xD4\xB5\xD8\xCD\xBC\xA3\xAC"
-                                "\xC7\xEB\xCA\xE4\xC8\xEB\xC3\xFC\xC1\xEE\xA1\xA3";
+    const std::string chinese =
+        "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xB2\xE2\xCA\xD4\xB5\xD8\xCD\xBC\xA3\xAC"
+        "\xC7\xEB\xCA\xE4\xC8\xEB\xC3\xFC\xC1\xEE\xA1\xA3";
     std::string s;
     s.reserve(size + 512);
     for (int line = 0; s.size() < size; ++line) {
@@ -90,14 +94,14 @@ std::string twoByte(std::size_t size) {
         } else if (line % 2) {
             s += "// " + chinese + chinese + chinese + chinese + "\r\n";
         } else {
-            s += "    call DisplayTextToPlayer( p, 0, 0, \"" + chinese + chinese + chinese + "\" )\r\n";
+            s += "    call DisplayTextToPlayer( p, 0, 0, \"" + chinese + chinese + chinese +
+                 "\" )\r\n";
         }
     }
     return s;
 }
 
-template <std::string (*Make)(std::size_t)>
-void BM_Extract(benchmark::State& state) {
+template <std::string (*Make)(std::size_t)> void BM_Extract(benchmark::State& state) {
     const Text script(Make(static_cast<std::size_t>(state.range(0))));
     CountingSink sink;
     for (auto _ : state) {
@@ -109,10 +113,26 @@ void BM_Extract(benchmark::State& state) {
 }
 
 constexpr std::int64_t kMiB = 1 << 20;
-BENCHMARK(BM_Extract<worldEditorScript>)->Name("WorldEditor")->Arg(4 * kMiB)->Arg(16 * kMiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Extract<oneThenRest>)->Name("OneThenRest")->Arg(4 * kMiB)->Arg(16 * kMiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Extract<backToBack>)->Name("BackToBack")->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Extract<twoByte>)->Name("TwoByte")->Arg(4 * kMiB)->Arg(16 * kMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract<worldEditorScript>)
+    ->Name("WorldEditor")
+    ->Arg(4 * kMiB)
+    ->Arg(16 * kMiB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract<oneThenRest>)
+    ->Name("OneThenRest")
+    ->Arg(4 * kMiB)
+    ->Arg(16 * kMiB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract<backToBack>)
+    ->Name("BackToBack")
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract<twoByte>)
+    ->Name("TwoByte")
+    ->Arg(4 * kMiB)
+    ->Arg(16 * kMiB)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -68,11 +68,13 @@ const Byte* findQuote(const Byte* from, const Byte* end) {
     const Byte* known = from;
     const Byte* p = from;
     while (p < end) {
-        const auto* hit = static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        const auto* hit =
+            static_cast<const Byte*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
         if (hit == nullptr) {
             return nullptr;
         }
-        const bool escaped = hit > from && hit[-1] == '\\' && hit - 1 >= known && isCharStart(known, hit - 1);
+        const bool escaped =
+            hit > from && hit[-1] == '\\' && hit - 1 >= known && isCharStart(known, hit - 1);
         if (isCharStart(known, hit) && !escaped) {
             return hit;
         }
@@ -191,7 +193,8 @@ void scanPiece(const Byte* begin, const Byte* end, ResultSink& sink, std::string
     ChatCommandExtractor::acceptRow(
         sink,
         [&] {
-            const Text number = ChatCommandExtractor::textBetween(Text(std::move(player)), "(", ")");
+            const Text number =
+                ChatCommandExtractor::textBetween(Text(std::move(player)), "(", ")");
             const Text label = numberToText(static_cast<double>(toInteger(number)) + 1.0);
             return concatText(kPlayerPrefix, label);
         }(),
@@ -226,7 +229,8 @@ Text ChatCommandExtractor::textBetween(const Text& text, const Text& open, const
     return textMid(text, start, end - start);
 }
 
-void ChatCommandExtractor::acceptRow(ResultSink& sink, Text playerLabel, Text command, Text matchFlag) {
+void ChatCommandExtractor::acceptRow(ResultSink& sink, Text playerLabel, Text command,
+                                     Text matchFlag) {
     if (compareText(command, "") == 0) {
         return;
     }

@@ -15,7 +15,7 @@
 namespace quorvell {
 
 class ChatCommandExtractor {
-public:
+  public:
     // Calls clearRows once, then appendRow for every accepted registration in script order.
     static void extractChatCommands(const Text& script, ResultSink& sink);
 

@@ -15,14 +15,14 @@ struct ResultRow {
 };
 
 class ResultSink {
-public:
+  public:
     virtual ~ResultSink() = default;
     // Removes every row.
     virtual void clearRows() = 0;
     // Adds one row after all existing rows.
     virtual void appendRow(const ResultRow& row) = 0;
 
-protected:
+  protected:
     ResultSink() = default;
     ResultSink(const ResultSink&) = default;
     ResultSink& operator=(const ResultSink&) = default;

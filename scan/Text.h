@@ -13,7 +13,7 @@
 namespace quorvell {
 
 class Text {
-public:
+  public:
     Text() = default;
     // The bytes of a NUL-ended string (null gives the empty text).
     Text(const char* cstr); // NOLINT(google-explicit-constructor): texts are written as literals
@@ -24,19 +24,21 @@ public:
     std::int32_t length() const { return static_cast<std::int32_t>(bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
     const char* c_str() const { return bytes_.c_str(); }
-    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.data()); }
+    const std::uint8_t* data() const {
+        return reinterpret_cast<const std::uint8_t*>(bytes_.data());
+    }
     std::string_view view() const { return bytes_; }
     const std::string& bytes() const { return bytes_; }
 
     friend bool operator==(const Text&, const Text&) = default;
 
-private:
+  private:
     std::string bytes_;
 };
 
 // An ordered list of texts, members numbered from 1; members may be empty texts.
 class TextList {
-public:
+  public:
     std::int32_t count() const { return static_cast<std::int32_t>(members_.size()); }
     // Member n, 1-based; the empty text outside 1..count().
     const Text& member(std::int32_t n) const;
@@ -45,7 +47,7 @@ public:
 
     friend bool operator==(const TextList&, const TextList&) = default;
 
-private:
+  private:
     std::vector<Text> members_;
 };
 

@@ -31,7 +31,9 @@ std::size_t findFrom(std::string_view text, std::string_view pattern, std::size_
 
 } // namespace
 
-std::int32_t textLength(const Text& text) { return text.length(); }
+std::int32_t textLength(const Text& text) {
+    return text.length();
+}
 
 Text textLeft(const Text& text, std::int32_t count) {
     if (count <= 0) {
@@ -47,7 +49,8 @@ Text textMid(const Text& text, std::int32_t start, std::int32_t count) {
     if (start < 1 || start > text.length() || count <= 0) {
         return {};
     }
-    return Text(text.view().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+    return Text(
+        text.view().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
 std::int32_t findText(const Text& text, const Text& pattern, std::int32_t start) {
@@ -200,7 +203,8 @@ Text numberToText(double value) {
     // Whole numbers below 10^13 in magnitude are written by "%.13g" as plain integers.
     if (value == std::trunc(value) && std::fabs(value) < 1e13) {
         char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
         return Text(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
     }
     char buffer[64];
@@ -227,6 +231,8 @@ int compareText(const Text& a, const Text& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-void removeFirstMember(TextList& list) { list.removeFirst(); }
+void removeFirstMember(TextList& list) {
+    list.removeFirst();
+}
 
 } // namespace quorvell

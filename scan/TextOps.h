@@ -35,7 +35,9 @@ std::int32_t toInteger(const Text& text);
 // The value written with "%.13g".
 Text numberToText(double value);
 Text concatText(std::initializer_list<const Text*> texts);
-inline Text concatText(const Text& a, const Text& b) { return concatText({&a, &b}); }
+inline Text concatText(const Text& a, const Text& b) {
+    return concatText({&a, &b});
+}
 // -1, 0 or 1, comparing unsigned bytes up to the first end of either text.
 int compareText(const Text& a, const Text& b);
 void removeFirstMember(TextList& list);

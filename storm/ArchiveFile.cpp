@@ -203,8 +203,9 @@ std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const Archive
         return std::nullopt;
     }
     const bool encrypted = (block.flags & blockFlags::encrypted) != 0;
-    const std::uint32_t key =
-        encrypted && block.fileSize > 0 ? chooseKey(file, position, block, header.sectorSize, name) : 0;
+    const std::uint32_t key = encrypted && block.fileSize > 0
+                                  ? chooseKey(file, position, block, header.sectorSize, name)
+                                  : 0;
     return Source{file, position, block, header.sectorSize, encrypted, key};
 }
 

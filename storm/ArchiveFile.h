@@ -28,8 +28,7 @@ bool archiveFileLocatable(std::span<const std::uint8_t> file, const ArchiveHeade
 // entry is not a file, lies outside `file`, or does not decode (`out` may then hold a
 // part of it).
 bool decodeArchiveFile(std::span<const std::uint8_t> file, const ArchiveHeader& header,
-                       const BlockEntry& block, std::string_view name,
-                       std::span<std::uint8_t> out);
+                       const BlockEntry& block, std::string_view name, std::span<std::uint8_t> out);
 
 // The bytes of the file stored under `name` at `block`, or nothing when the entry is
 // not a file, lies outside `file`, or does not decode.

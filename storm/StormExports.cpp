@@ -192,8 +192,8 @@ std::int32_t stormReadFile(Handle file, void* dest, std::uint32_t count, std::ui
     try {
         if (f.source && f.position == 0 && count >= f.size) {
             // The whole file in one read: decode it where the caller wants it.
-            const bool decoded = f.source->decode(f.entry, f.name,
-                                                  std::span(static_cast<std::uint8_t*>(dest), f.size));
+            const bool decoded = f.source->decode(
+                f.entry, f.name, std::span(static_cast<std::uint8_t*>(dest), f.size));
             f.source.reset();
             if (!decoded) {
                 f.failed = true;

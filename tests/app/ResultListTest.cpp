@@ -26,7 +26,6 @@ class ResultListTest : public apptest::MainWindowFixture {
     ResultRow rowAt(std::int32_t row) {
         return {list().cellText(row, 0), list().cellText(row, 1), list().cellText(row, 2)};
     }
-
 };
 
 // Text in this system's ANSI code page, as the scan makes it.

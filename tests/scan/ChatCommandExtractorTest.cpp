@@ -32,7 +32,8 @@ std::vector<ResultRow> extractLiterally(std::string_view script) {
 std::string describe(const std::vector<ResultRow>& rows) {
     std::string out;
     for (const auto& r : rows) {
-        out += "(" + r.playerLabel.bytes() + " | " + r.command.bytes() + " | " + r.matchFlag.bytes() + ")\n";
+        out += "(" + r.playerLabel.bytes() + " | " + r.command.bytes() + " | " +
+               r.matchFlag.bytes() + ")\n";
     }
     return out;
 }
@@ -51,7 +52,8 @@ const std::vector<ExtractCase>& cases() {
          "    call TriggerRegisterPlayerChatEvent( gg_trg_X, Player(0), \"-ar\", true )\r\n"
          "    call TriggerAddAction( gg_trg_X, function Trig_X_Actions )\r\nendfunction\r\n",
          {{PLAYER "1", "-ar", "true "}}},
-        {"no blanks at the very end", "call TriggerRegisterPlayerChatEvent(t,Player(0),\"-a\",true)",
+        {"no blanks at the very end",
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"-a\",true)",
          {{PLAYER "1", "-a", "true"}}},
         {"player 11, false",
          "call TriggerRegisterPlayerChatEvent( t, Player(11), \"x\", false )\n",
@@ -69,23 +71,33 @@ const std::vector<ExtractCase>& cases() {
           {PLAYER "3", "d", "true "},
           {PLAYER "0", "e", "true "},
           {PLAYER "2147483648", "f", "true "}}},
-        {"chat text in a variable", "call TriggerRegisterPlayerChatEvent( t, Player(0), s, true )\n", {}},
+        {"chat text in a variable",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), s, true )\n",
+         {}},
         {"variable, then a later quoted string",
          "call TriggerRegisterPlayerChatEvent( t, Player(0), s, true )\n"
          "call DisplayTextToPlayer( p, 0, 0, \"hello\" )\n",
          {{PLAYER "1", "hello", "true "}}},
-        {"escaped quote inside", "call TriggerRegisterPlayerChatEvent( t, Player(2), \"say \\\"hi\\\"\", false )\n",
+        {"escaped quote inside",
+         "call TriggerRegisterPlayerChatEvent( t, Player(2), \"say \\\"hi\\\"\", false )\n",
          {{PLAYER "3", "say \"hi\"", "false "}}},
-        {"only an escaped quote", "call TriggerRegisterPlayerChatEvent( t, Player(2), \"\\\"\", false )\n",
+        {"only an escaped quote",
+         "call TriggerRegisterPlayerChatEvent( t, Player(2), \"\\\"\", false )\n",
          {{PLAYER "3", "\"", "false "}}},
-        {"comma inside", "call TriggerRegisterPlayerChatEvent( t, Player(3), \"a,b\", true )\n",
+        {"comma inside",
+         "call TriggerRegisterPlayerChatEvent( t, Player(3), \"a,b\", true )\n",
          {{PLAYER "4", "a,b", "true "}}},
-        {"escaped backslash stays", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\\\\b\", true )\n",
+        {"escaped backslash stays",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\\\\b\", true )\n",
          {{PLAYER "1", "a\\\\b", "true "}}},
-        {"ending in an escaped backslash", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"abc\\\\\", true )\n",
+        {"ending in an escaped backslash",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), \"abc\\\\\", true )\n",
          {}},
-        {"empty chat text", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"\", true )\n", {}},
-        {"two blanks", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"  \", true )\n",
+        {"empty chat text",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), \"\", true )\n",
+         {}},
+        {"two blanks",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), \"  \", true )\n",
          {{PLAYER "1", "  ", "true "}}},
         {"flags",
          "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\", true)\n"
@@ -99,13 +111,17 @@ const std::vector<ExtractCase>& cases() {
           {PLAYER "1", "d", "\ttrue "},
           {PLAYER "1", "e", "(true"}}},
         {"player expression with a comma",
-         "call TriggerRegisterPlayerChatEvent( t, ConvertedPlayer(GetRandomInt(1, 12)), \"a\", true )\n", {}},
+         "call TriggerRegisterPlayerChatEvent( t, ConvertedPlayer(GetRandomInt(1, 12)), \"a\", "
+         "true )\n",
+         {}},
         {"forms that are not found",
          "call TriggerRegisterPlayerChatEvent ( t, Player(0), \"a\", true )\n"
          "call triggerregisterplayerchatevent( t, Player(0), \"b\", true )\n"
          "set e = TriggerRegisterPlayerChatEvent( t, Player(0), \"c\", true )\n",
          {}},
-        {"cut off after the chat text", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\"", {}},
+        {"cut off after the chat text",
+         "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\"",
+         {}},
         {"empty script", "", {}},
         {"no marker", "function main takes nothing returns nothing\nendfunction\n", {}},
         {"two on one line",
@@ -123,19 +139,24 @@ const std::vector<ExtractCase>& cases() {
         {"a quoted string identical to the command before argument 4",
          "call TriggerRegisterPlayerChatEvent( t, Player(\"a\"1), \"a\", true )\n",
          {{PLAYER "2", "a", "true "}}},
-        {"script beginning with the marker", "call TriggerRegisterPlayerChatEvent(t,Player(4),\"x\",true)",
+        {"script beginning with the marker",
+         "call TriggerRegisterPlayerChatEvent(t,Player(4),\"x\",true)",
          {{PLAYER "5", "x", "true"}}},
         {"CR-only line ends",
          "call TriggerRegisterPlayerChatEvent( t, Player(0), \"a\", true )\r"
          "call TriggerAddAction( t, function f )\rendfunction\r",
          {{PLAYER "1", "a", "true "}}},
         {"marker behind a lead byte is not found",
-         "\xB0" "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true)", {}},
+         "\xB0"
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true)",
+         {}},
         {"marker behind a complete pair is found",
-         "\xB0\xA1" "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true)",
+         "\xB0\xA1"
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true)",
          {{PLAYER "1", "a", "true"}}},
         {"quote as a trail byte is no quote",
-         "call TriggerRegisterPlayerChatEvent(t,Player(0),\xE9\"a\",true)", {}},
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\xE9\"a\",true)",
+         {}},
         {"two-byte characters in the command",
          "call TriggerRegisterPlayerChatEvent(t,Player(0),\"\xC4\xE3\xBA\xC3\",true)",
          {{PLAYER "1", "\xC4\xE3\xBA\xC3", "true"}}},
@@ -149,9 +170,12 @@ const std::vector<ExtractCase>& cases() {
          "call TriggerRegisterPlayerChatEvent(t,Player(GetPlayerId(p)),\"a\",true)",
          {{PLAYER "1", "a", "true"}}},
         {"three arguments then end", "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",", {}},
-        {"flag with no closing parenthesis", "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true", {}},
+        {"flag with no closing parenthesis",
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",true",
+         {}},
         {"flag found across lines",
-         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",\ntrue\n)", {{PLAYER "1", "a", "\ntrue\n"}}},
+         "call TriggerRegisterPlayerChatEvent(t,Player(0),\"a\",\ntrue\n)",
+         {{PLAYER "1", "a", "\ntrue\n"}}},
     };
     return table;
 }
@@ -194,9 +218,33 @@ TEST(ChatCommandExtractorTest, NamedStepsBehaveAsDescribed) {
 // commas, parentheses, flag words, blanks, line ends and bytes of 0x80 and above.
 std::string randomScript(std::mt19937& rng, std::size_t tokens) {
     static const std::vector<std::string> parts = {
-        "call TriggerRegisterPlayerChatEvent(", "call TriggerRegisterPlayerChatEvent( t, Player(",
-        "\"", "\\\"", "\\", ",", "(", ")", " true ", "false", " ", "\r\n", "\n", "Player(", "1", "-",
-        "\xA3\xB1", "\xA1\xA1", "\xB0", "\xE9", "\x81\\", "\xCD\xE6\xBC\xD2", "a", "ab", "\"x\"", "tr", "ue",
+        "call TriggerRegisterPlayerChatEvent(",
+        "call TriggerRegisterPlayerChatEvent( t, Player(",
+        "\"",
+        "\\\"",
+        "\\",
+        ",",
+        "(",
+        ")",
+        " true ",
+        "false",
+        " ",
+        "\r\n",
+        "\n",
+        "Player(",
+        "1",
+        "-",
+        "\xA3\xB1",
+        "\xA1\xA1",
+        "\xB0",
+        "\xE9",
+        "\x81\\",
+        "\xCD\xE6\xBC\xD2",
+        "a",
+        "ab",
+        "\"x\"",
+        "tr",
+        "ue",
     };
     std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
     std::string s;
@@ -212,7 +260,9 @@ TEST(ChatCommandExtractorTest, AgreesWithTheStepsOnRandomScripts) {
         const std::string script = randomScript(rng, 1 + static_cast<std::size_t>(round % 80));
         const auto fast = extract(script);
         const auto literal = extractLiterally(script);
-        ASSERT_EQ(fast, literal) << "script:\n" << script << "\nfast:\n" << describe(fast) << "literal:\n"
+        ASSERT_EQ(fast, literal) << "script:\n"
+                                 << script << "\nfast:\n"
+                                 << describe(fast) << "literal:\n"
                                  << describe(literal);
     }
 }

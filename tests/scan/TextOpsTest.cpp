@@ -31,9 +31,17 @@ struct MidCase {
 
 TEST(TextOpsTest, TextMidCutsByBytesAndGivesEmptyOutOfRange) {
     const MidCase cases[] = {
-        {"hello", 1, 2, "he"},  {"hello", 0, 2, ""},   {"hello", -1, 1, ""},   {"hello", 5, 1, "o"},
-        {"hello", 6, 1, ""},    {"hello", 4, 10, "lo"}, {"hello", 2, 0, ""},   {"hello", 2, -1, ""},
-        {"", 1, 1, ""},         {"\xB0\xA1x", 2, 1, "\xA1"}, {"hello", 1, 2147483647, "hello"},
+        {"hello", 1, 2, "he"},
+        {"hello", 0, 2, ""},
+        {"hello", -1, 1, ""},
+        {"hello", 5, 1, "o"},
+        {"hello", 6, 1, ""},
+        {"hello", 4, 10, "lo"},
+        {"hello", 2, 0, ""},
+        {"hello", 2, -1, ""},
+        {"", 1, 1, ""},
+        {"\xB0\xA1x", 2, 1, "\xA1"},
+        {"hello", 1, 2147483647, "hello"},
         {"hello", -2147483647 - 1, 5, ""},
     };
     for (const auto& c : cases) {
@@ -69,13 +77,14 @@ TEST(TextOpsTest, FindTextFollowsTheCharacterStepRule) {
         {"", "c", 1, -1},
         {"\xE9\x22\x78\x22", "\"", 1, 4}, // the quote at 2 is a trail byte
         {"\x61\xE9\x22", "\"", 1, -1},
-        {"\xE9\x22\x78\x22", "\"", 2, 2},  // a walk that begins at byte 2 counts its steps from there
-        {"abc", "abcd", 1, -1},            // fewer bytes remain than the pattern has
+        {"\xE9\x22\x78\x22", "\"", 2,
+         2},                    // a walk that begins at byte 2 counts its steps from there
+        {"abc", "abcd", 1, -1}, // fewer bytes remain than the pattern has
         {"xxtrue", "true", 1, 3},
         {"\xB0tru\xB0\xA1true", "true", 1, 7},
-        {"\xB0tru\xB0true", "true", 1, -1},  // the t after B0 is a trail byte
-        {"a\xFF", "a", 2, -1},             // walk ends at a final byte of 0x80 or above
-        {"TRUE", "true", 1, -1},           // exact case
+        {"\xB0tru\xB0true", "true", 1, -1}, // the t after B0 is a trail byte
+        {"a\xFF", "a", 2, -1},              // walk ends at a final byte of 0x80 or above
+        {"TRUE", "true", 1, -1},            // exact case
     };
     for (const auto& c : cases) {
         EXPECT_EQ(findText(Text(c.text), c.pattern, c.start), c.expected)
@@ -86,9 +95,8 @@ TEST(TextOpsTest, FindTextFollowsTheCharacterStepRule) {
 
 TEST(TextOpsTest, FindTextReverseCountsOverlappingMatches) {
     const FindCase cases[] = {
-        {"a)b)c", ")", 0, 4},  {"abc", ")", 0, -1},       {"", ")", 0, -1},
-        {")))", "))", 0, 2},   {"\xB0)x", ")", 0, -1},     {"\xB0))", ")", 0, 3},
-        {"(1)\xB0)", ")", 0, 3},
+        {"a)b)c", ")", 0, 4},   {"abc", ")", 0, -1},   {"", ")", 0, -1},        {")))", "))", 0, 2},
+        {"\xB0)x", ")", 0, -1}, {"\xB0))", ")", 0, 3}, {"(1)\xB0)", ")", 0, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(findTextReverse(Text(c.text), c.pattern), c.expected) << c.text;
@@ -110,11 +118,11 @@ TEST(TextOpsTest, ReplaceTextWalksLeftToRightWithoutOverlaps) {
         {"x\"y\"x\"y\"", "\"y\"", "", "xx"},
         {"abc", "", "z", "abc"},
         {"", "ab", "z", ""},
-        {"\x81\\\"", "\\\"", "  ", "\x81\\\""},   // the backslash is a trail byte: no match
+        {"\x81\\\"", "\\\"", "  ", "\x81\\\""}, // the backslash is a trail byte: no match
         {"\x81\\\\\"", "\\\"", "  ", "\x81\\  "},
         {"ab\xB0", "b\xB0", "", "a"},
-        {"abab", "ab", "abab", "abababab"},       // the replacement is not scanned again
-        {"xab", "abc", "", "xab"},                // the tail shorter than the pattern stays
+        {"abab", "ab", "abab", "abababab"}, // the replacement is not scanned again
+        {"xab", "abc", "", "xab"},          // the tail shorter than the pattern stays
     };
     for (const auto& c : cases) {
         EXPECT_EQ(replaceText(Text(c.text), c.pattern, c.replacement), Text(c.expected)) << c.text;
@@ -150,7 +158,9 @@ TEST(TextOpsTest, SplitTextKeepsEmptyMembersButNoEmptyLastOne) {
 TEST(TextOpsTest, TrimStartRemovesSpacesAndFullWidthSpacesOnly) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"  a ", "a "},
-        {"\xA1\xA1 \xA1\xA1" "a", "a"},
+        {"\xA1\xA1 \xA1\xA1"
+         "a",
+         "a"},
         {"\ta", "\ta"},
         {"   ", ""},
         {"", ""},
@@ -183,10 +193,14 @@ TEST(TextOpsTest, ToIntegerReadsSignDigitsAndWrapsAround) {
         {"\xA3\xAD\xA3\xB2", -2},
         {"\xA3\xAB\xA3\xB1\xA3\xB0", 10},
         {"\t\n\v\f\r 42", 42},
-        {"1\xA3\xB2" "3", 123},
-        {"\xB0\x31", 0},        // a pair whose trail is a digit is no digit
-        {"\xA3\x31", 0},        // A3 with a trail outside A1..FE folds to nothing
-        {"  \xA3\xA0" "1", 0},
+        {"1\xA3\xB2"
+         "3",
+         123},
+        {"\xB0\x31", 0}, // a pair whose trail is a digit is no digit
+        {"\xA3\x31", 0}, // A3 with a trail outside A1..FE folds to nothing
+        {"  \xA3\xA0"
+         "1",
+         0},
         {"99999999999", 1215752191},
     };
     for (const auto& [text, expected] : cases) {
@@ -211,7 +225,8 @@ TEST(TextOpsTest, NumberToTextWritesWholeNumbersPlainly) {
 }
 
 TEST(TextOpsTest, ConcatCompareAndRemoveFirstMember) {
-    EXPECT_EQ(concatText("\xCD\xE6\xBC\xD2", "12"), Text("\xCD\xE6\xBC\xD2" "12"));
+    EXPECT_EQ(concatText("\xCD\xE6\xBC\xD2", "12"), Text("\xCD\xE6\xBC\xD2"
+                                                         "12"));
     EXPECT_EQ(concatText("", ""), Text(""));
     EXPECT_EQ(compareText("", ""), 0);
     EXPECT_EQ(compareText(" ", ""), 1);

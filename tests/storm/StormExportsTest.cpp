@@ -193,13 +193,15 @@ TEST(StormExportsDecodeTest, AFileThatDoesNotDecodeFailsWhenRead) {
     a.blocks.push_back({offset, 13, 100, storm::blockFlags::exists | storm::blockFlags::compress});
     const auto slot = CraftedArchive::startSlot("bad.j", 16);
     ASSERT_EQ(a.hashes[slot].block, storm::hashEntryEmpty) << "pick another name";
-    a.hashes[slot] = CraftedArchive::entryFor("bad.j", static_cast<std::uint32_t>(a.blocks.size() - 1));
+    a.hashes[slot] =
+        CraftedArchive::entryFor("bad.j", static_cast<std::uint32_t>(a.blocks.size() - 1));
     a.rewriteTables();
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("quorvell-bad-" + std::to_string(std::rand()) + ".w3x"))
-            .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("quorvell-bad-" + std::to_string(std::rand()) + ".w3x"))
+                                 .string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(a.bytes.data()), static_cast<std::streamsize>(a.bytes.size()));
+        .write(reinterpret_cast<const char*>(a.bytes.data()),
+               static_cast<std::streamsize>(a.bytes.size()));
 
     storm::Handle mpq = 0;
     ASSERT_NE(storm::stormOpenArchive(path.c_str(), 0, 0, &mpq), 0);

@@ -8,7 +8,7 @@
 namespace quorvell::testing {
 
 class RecordingSink : public ResultSink {
-public:
+  public:
     void clearRows() override {
         ++clears;
         rows.clear();

@@ -15,7 +15,7 @@ std::string escapeCell(std::string_view cell);
 // A sink that prints every appended row, each line prefixed with `prefix` when it is
 // not empty (the input's name and a TAB). Cells go through `convert` first when set.
 class PrintingSink : public ResultSink {
-public:
+  public:
     using Convert = std::string (*)(std::string_view);
     PrintingSink(std::ostream& out, std::string prefix, Convert convert = nullptr)
         : out_(out), prefix_(std::move(prefix)), convert_(convert) {}
@@ -23,7 +23,7 @@ public:
     void clearRows() override {}
     void appendRow(const ResultRow& row) override;
 
-private:
+  private:
     std::ostream& out_;
     std::string prefix_;
     Convert convert_;
