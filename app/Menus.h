@@ -18,16 +18,13 @@ struct MenuItemDefinition {
 };
 
 struct MenuDefinition {
-    const wchar_t* caption;
-    bool visible;
     std::array<MenuItemDefinition, 1> items;
 };
 
 // The command that `copyItem` sends to the main window when it is chosen.
 inline constexpr UINT kCopyItemCommand = 40001;
 
-inline constexpr MenuDefinition listMenu{
-    L"鼠标", false, {{{L"复制", kCopyItemCommand, true, true, false}}}};
+inline constexpr MenuDefinition listMenu{{{{L"复制", kCopyItemCommand, true, true, false}}}};
 inline constexpr const MenuItemDefinition& copyItem = listMenu.items[0];
 
 // A popup menu holding the visible items of `menu`; empty when the system refuses.

@@ -138,7 +138,7 @@ bool allAscii(const std::uint8_t* p) {
 }
 
 // The bytes before the first NUL.
-std::size_t textLength(const ByteBuffer& buffer) {
+std::size_t bytesBeforeNul(const ByteBuffer& buffer) {
     if (buffer.empty()) {
         return 0;
     }
@@ -151,7 +151,7 @@ std::size_t textLength(const ByteBuffer& buffer) {
 } // namespace
 
 ByteBuffer ScriptTranscoder::utf8ToUtf16(const ByteBuffer& utf8) {
-    const std::size_t length = textLength(utf8);
+    const std::size_t length = bytesBeforeNul(utf8);
     if (length == 0) {
         return {};
     }
@@ -225,7 +225,7 @@ Text ScriptTranscoder::utf16ToAnsi(const ByteBuffer& utf16) {
 }
 
 Text ScriptTranscoder::transcodeScript(const ByteBuffer& script) {
-    const std::size_t length = textLength(script);
+    const std::size_t length = bytesBeforeNul(script);
     if (length == 0) {
         return {};
     }

@@ -57,10 +57,6 @@ bool isReadableFile(const std::string& path) {
     return !in.bad() && !in.fail();
 }
 
-std::string toUtf8(std::string_view ansi) {
-    return ansiToUtf8(ansi);
-}
-
 } // namespace
 
 int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -106,7 +102,7 @@ int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
     int status = 0;
     for (const std::string& input : inputs) {
         PrintingSink sink(out, inputs.size() > 1 ? input + '\t' : std::string(),
-                          utf8 ? &toUtf8 : nullptr);
+                          utf8 ? &ansiToUtf8 : nullptr);
         if (kind == InputKind::map) {
             if (!isReadableFile(input)) {
                 err << "quorvell-scan: cannot read '" << input << "'\n";
