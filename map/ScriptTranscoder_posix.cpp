@@ -9,6 +9,8 @@
 // for ASCII runs.
 #include "map/ScriptTranscoder.h"
 
+#include "base/Utf8.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -18,8 +20,6 @@
 namespace quorvell {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 struct CodePageTables {
     // GBK bytes of each UTF-16 unit: high byte first for two-byte characters, 0 when the
@@ -76,47 +76,6 @@ const CodePageTables& tables() {
     return *built;
 }
 
-bool isContinuation(std::uint8_t b, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
-    return b >= low && b <= high;
-}
-
-// Decodes the character at p (p < end), advancing p; U+FFFD for an ill-formed
-// sequence, of which the longest prefix that could still have become a character is
-// consumed (at least one byte).
-char32_t decodeUtf8(const std::uint8_t*& p, const std::uint8_t* end) {
-    const std::uint8_t b0 = *p++;
-    if (b0 < 0x80) {
-        return b0;
-    }
-    int more = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    char32_t c = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        more = 1;
-        c = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        more = 2;
-        c = b0 & 0x0Fu;
-        low = b0 == 0xE0 ? 0xA0 : 0x80;
-        high = b0 == 0xED ? 0x9F : 0xBF;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        more = 3;
-        c = b0 & 0x07u;
-        low = b0 == 0xF0 ? 0x90 : 0x80;
-        high = b0 == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return kReplacement;
-    }
-    for (int i = 0; i < more; ++i) {
-        if (p == end || !isContinuation(*p, i == 0 ? low : 0x80, i == 0 ? high : 0xBF)) {
-            return kReplacement;
-        }
-        c = (c << 6) | (*p++ & 0x3Fu);
-    }
-    return c;
-}
-
 // Appends the code page's bytes for one character; returns the new end.
 char* putAnsi(char* out, char32_t c, const CodePageTables& t) {
     const std::uint16_t code = c < 0x10000 ? t.fromUnit[c] : 0;
@@ -165,7 +124,7 @@ ByteBuffer ScriptTranscoder::utf8ToUtf16(const ByteBuffer& utf8) {
             units += 8;
             continue;
         }
-        units += decodeUtf8(p, end) >= 0x10000 ? 2u : 1u;
+        units += utf8::decode(p, end) >= 0x10000 ? 2u : 1u;
     }
     // At most length + 1 units; the byte count fits in 32 bits while the text does.
     if (units * 2 > static_cast<std::size_t>(INT32_MAX)) {
@@ -185,7 +144,7 @@ ByteBuffer ScriptTranscoder::utf8ToUtf16(const ByteBuffer& utf8) {
             }
             continue;
         }
-        const char32_t c = decodeUtf8(p, end);
+        const char32_t c = utf8::decode(p, end);
         if (c >= 0x10000) {
             putUnit(0xD800 + ((c - 0x10000) >> 10));
             putUnit(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -243,7 +202,7 @@ Text ScriptTranscoder::transcodeScript(const ByteBuffer& script) {
             o += 8;
             continue;
         }
-        o = putAnsi(o, decodeUtf8(p, end), t);
+        o = putAnsi(o, utf8::decode(p, end), t);
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
     return Text(std::move(out));
@@ -253,18 +212,7 @@ std::string ansiToUtf8(std::string_view ansi) {
     const CodePageTables& t = tables();
     std::string out;
     out.reserve(ansi.size() * 3 / 2 + 1);
-    const auto putUtf8 = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    const auto putUtf8 = [&out](char32_t c) { utf8::append(out, c); };
     for (std::size_t i = 0; i < ansi.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(ansi[i]);
         if (b < 0x80) {
@@ -275,10 +223,10 @@ std::string ansiToUtf8(std::string_view ansi) {
             const auto code =
                 static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(ansi[i + 1]));
             const std::uint16_t u = t.toUnit[code];
-            putUtf8(u != 0 ? u : kReplacement);
+            putUtf8(u != 0 ? u : utf8::kReplacement);
             ++i;
         } else {
-            putUtf8(kReplacement);
+            putUtf8(utf8::kReplacement);
         }
     }
     return out;
