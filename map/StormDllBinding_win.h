@@ -9,6 +9,7 @@
 #pragma once
 
 #include "map/StormApi.h"
+#include "win/Handles.h"
 
 #include <array>
 #include <string>
@@ -52,7 +53,7 @@ class StormDllBinding final : public StormApi {
 
     // What has happened so far, for tests: whether the library is loaded, whether an
     // entry point has been looked up, and how many lookups were made in all.
-    bool isLoaded() const { return module_ != nullptr; }
+    bool isLoaded() const { return static_cast<bool>(module_); }
     bool isBound(Role role) const { return entries_[static_cast<std::size_t>(role)] != nullptr; }
     int lookupCount() const { return lookups_; }
 
@@ -63,7 +64,7 @@ class StormDllBinding final : public StormApi {
     [[noreturn]] void failBinding(Role role) const;
 
     std::string libraryName_;
-    void* module_ = nullptr;
+    UniqueModule module_; // released when the binding goes
     std::array<void*, kRoleCount> entries_{};
     int lookups_ = 0;
 };
