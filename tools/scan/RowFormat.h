@@ -2,7 +2,7 @@
 // backslash, TAB, LF and CR escaped inside a cell; every other byte as it is.
 #pragma once
 
-#include "scan/ResultSink.h"
+#include "base/ResultSink.h"
 
 #include <iosfwd>
 #include <string>
