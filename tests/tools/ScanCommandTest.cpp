@@ -1,11 +1,13 @@
 #include "tools/scan/ScanCommand.h"
 #include "tools/scan/RowFormat.h"
 
+#include "base/Memory.h"
 #include "map/ScriptTranscoder.h"
 #include "tests/map/FakeStormApi.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +164,24 @@ TEST_F(ScanCommandTest, OptionsThatExcludeEachOtherAreAUsageError) {
     EXPECT_EQ(run({"--utf8"}), 2);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out_.str().find("--script"), std::string::npos);
+}
+
+// Refuses every request of 4000 bytes or more, so that the buffer of a 4000-byte script
+// cannot be had.
+void* refuseLargeRequests(std::size_t bytes, bool zeroed) {
+    return bytes >= 4000 ? nullptr : (zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+}
+
+TEST_F(ScanCommandTest, MemoryThatRunsOutIsReportedForItsInputAndTheNextOneIsScanned) {
+    const auto large = write("large.j", std::string(4000, ' '));
+    const auto small =
+        write("small.j", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"-a\", true )");
+    const auto previous = detail::setRawAllocator(&refuseLargeRequests);
+    const int status = run({"--script", large, small});
+    detail::setRawAllocator(previous);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err_.str(), "quorvell-scan: " + large + ": out of memory (4000 bytes)\n");
+    EXPECT_EQ(out_.str(), small + "\t\xCD\xE6\xBC\xD2" + "1\t-a\ttrue \n");
 }
 
 } // namespace

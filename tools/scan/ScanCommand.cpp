@@ -1,5 +1,6 @@
 #include "tools/scan/ScanCommand.h"
 
+#include "base/Memory.h"
 #include "map/MapArchiveReader.h"
 #include "map/ScriptTranscoder.h"
 #include "map/StormApi.h"
@@ -57,6 +58,30 @@ bool isReadableFile(const std::string& path) {
     return !in.bad() && !in.fail();
 }
 
+// Scans one input and prints its rows; false when the input cannot be read.
+bool scanInput(InputKind kind, const std::string& input, bool prefixed, bool utf8,
+               MapArchiveReader& reader, std::ostream& out) {
+    PrintingSink sink(out, prefixed ? input + '\t' : std::string(), utf8 ? &ansiToUtf8 : nullptr);
+    if (kind == InputKind::map) {
+        if (!isReadableFile(input)) {
+            return false;
+        }
+        ScanDriver(reader, sink).scanMapFile(Text(std::string_view(input)));
+        return true;
+    }
+    const auto bytes = readWholeFile(input);
+    if (!bytes) {
+        return false;
+    }
+    if (kind == InputKind::utf8Script) {
+        const Text script = ScriptTranscoder::transcodeScript(ByteBuffer::fromBytes(*bytes));
+        ChatCommandExtractor::extractChatCommands(script, sink);
+    } else {
+        ChatCommandExtractor::extractChatCommands(Text(std::string_view(*bytes)), sink);
+    }
+    return true;
+}
+
 } // namespace
 
 int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -101,28 +126,17 @@ int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std:
     MapArchiveReader reader(api);
     int status = 0;
     for (const std::string& input : inputs) {
-        PrintingSink sink(out, inputs.size() > 1 ? input + '\t' : std::string(),
-                          utf8 ? &ansiToUtf8 : nullptr);
-        if (kind == InputKind::map) {
-            if (!isReadableFile(input)) {
+        try {
+            if (!scanInput(kind, input, inputs.size() > 1, utf8, reader, out)) {
                 err << "quorvell-scan: cannot read '" << input << "'\n";
                 status = 1;
-                continue;
             }
-            ScanDriver(reader, sink).scanMapFile(Text(std::string_view(input)));
-            continue;
-        }
-        const auto bytes = readWholeFile(input);
-        if (!bytes) {
-            err << "quorvell-scan: cannot read '" << input << "'\n";
+        } catch (const OutOfMemory& e) {
+            err << "quorvell-scan: " << input << ": out of memory (" << e.bytes() << " bytes)\n";
             status = 1;
-            continue;
-        }
-        if (kind == InputKind::utf8Script) {
-            const Text script = ScriptTranscoder::transcodeScript(ByteBuffer::fromBytes(*bytes));
-            ChatCommandExtractor::extractChatCommands(script, sink);
-        } else {
-            ChatCommandExtractor::extractChatCommands(Text(std::string_view(*bytes)), sink);
+        } catch (const std::bad_alloc&) {
+            err << "quorvell-scan: " << input << ": out of memory\n";
+            status = 1;
         }
     }
     out.flush();
