@@ -82,6 +82,29 @@ void* StormDllBinding::entry(Role role) {
     return slot;
 }
 
+std::optional<int> StormDllBinding::bindAll() {
+    if (!module_) {
+        module_.reset(loadLibrary(libraryName_));
+        if (!module_) {
+            return 0;
+        }
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i] != nullptr) {
+            continue;
+        }
+        const int ordinal = ordinalOf(static_cast<Role>(i));
+        ++lookups_;
+        const FARPROC address = GetProcAddress(
+            module_.get(), reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(ordinal)));
+        if (address == nullptr) {
+            return ordinal;
+        }
+        entries_[i] = reinterpret_cast<void*>(reinterpret_cast<void (*)()>(address));
+    }
+    return std::nullopt;
+}
+
 std::int32_t StormDllBinding::StormPrepare() {
     return as<PrepareFn>(entry(Role::prepare))();
 }

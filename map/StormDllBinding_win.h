@@ -12,6 +12,7 @@
 #include "win/Handles.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace quorvell {
@@ -50,6 +51,12 @@ class StormDllBinding final : public StormApi {
                                std::uint32_t* bytesRead, void* overlapped) override;
     std::int32_t StormCloseFile(std::uint32_t file) override;
     std::int32_t StormCloseArchive(std::uint32_t archive) override;
+
+    // Loads the library and looks up every entry point now, with no error box: for a
+    // program whose threads all call the entry points, which the lazy binding does not
+    // serve. Nothing when all are bound; otherwise the ordinal that is missing, or 0 when
+    // the library does not load.
+    std::optional<int> bindAll();
 
     // What has happened so far, for tests: whether the library is loaded, whether an
     // entry point has been looked up, and how many lookups were made in all.
