@@ -217,7 +217,7 @@ class Decoder {
     DecompressResult corrupt() const { return {DecompressStatus::corrupt, written_}; }
 
     // Reads one block up to its move-to-front output in `tt_` (low byte of each word)
-    // and `origin_`.
+    // and `origin_`: the block's flags, then its stages in stream order.
     DecompressStatus readBlock() {
         std::uint32_t randomised = 0;
         std::uint32_t origin = 0;
@@ -228,13 +228,23 @@ class Decoder {
             return DecompressStatus::unsupported;
         }
         origin_ = origin;
+        std::uint32_t groups = 0;
+        if (!readSymbolMap() || !readSelectors(groups) || !readCodeLengths(groups) ||
+            !readSymbols()) {
+            return DecompressStatus::corrupt;
+        }
+        if (origin_ >= tt_.size()) {
+            return DecompressStatus::corrupt;
+        }
+        return DecompressStatus::ok;
+    }
 
-        // The bytes in use, as 16 groups of 16.
-        std::array<std::uint8_t, 256> seqToByte{};
-        unsigned inUse = 0;
+    // The bytes in use, as 16 groups of 16, into `seqToByte_` and `inUse_`.
+    bool readSymbolMap() {
+        inUse_ = 0;
         std::uint32_t groupsUsed = 0;
         if (!reader_.read(16, groupsUsed)) {
-            return DecompressStatus::corrupt;
+            return false;
         }
         for (unsigned g = 0; g < 16; ++g) {
             if ((groupsUsed & (0x8000u >> g)) == 0) {
@@ -242,26 +252,25 @@ class Decoder {
             }
             std::uint32_t used = 0;
             if (!reader_.read(16, used)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             for (unsigned k = 0; k < 16; ++k) {
                 if ((used & (0x8000u >> k)) != 0) {
-                    seqToByte[inUse++] = static_cast<std::uint8_t>(g * 16 + k);
+                    seqToByte_[inUse_++] = static_cast<std::uint8_t>(g * 16 + k);
                 }
             }
         }
-        if (inUse == 0) {
-            return DecompressStatus::corrupt;
-        }
-        const unsigned alphabet = inUse + 2;
+        return inUse_ != 0;
+    }
 
-        std::uint32_t groups = 0;
+    // The number of tables and the selectors, move-to-front coded as unary numbers;
+    // selectors beyond what a block can use are read and dropped.
+    bool readSelectors(std::uint32_t& groups) {
         std::uint32_t selectorCount = 0;
         if (!reader_.read(3, groups) || groups < minGroups || groups > maxGroups ||
             !reader_.read(15, selectorCount) || selectorCount == 0) {
-            return DecompressStatus::corrupt;
+            return false;
         }
-        // Selectors, move-to-front coded as unary numbers.
         std::array<std::uint8_t, maxGroups> groupOrder{};
         for (unsigned g = 0; g < maxGroups; ++g) {
             groupOrder[g] = static_cast<std::uint8_t>(g);
@@ -273,13 +282,13 @@ class Decoder {
             for (;;) {
                 std::uint32_t bit = 0;
                 if (!reader_.read(1, bit)) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 if (bit == 0) {
                     break;
                 }
                 if (++j >= groups) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
             }
             const std::uint8_t group = groupOrder[j];
@@ -289,39 +298,49 @@ class Decoder {
                 selectors_[i] = group;
             }
         }
-        // Code lengths, delta coded from a 5-bit start.
+        return true;
+    }
+
+    // The code lengths of each table, delta coded from a 5-bit start, and the tables
+    // built from them.
+    bool readCodeLengths(std::uint32_t groups) {
+        const unsigned alphabet = inUse_ + 2;
         for (unsigned t = 0; t < groups; ++t) {
             std::array<std::uint8_t, maxAlphabet> lengths{};
             std::uint32_t current = 0;
             if (!reader_.read(5, current)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             for (unsigned s = 0; s < alphabet; ++s) {
                 for (;;) {
                     if (current < 1 || current > maxCodeLength) {
-                        return DecompressStatus::corrupt;
+                        return false;
                     }
                     std::uint32_t bit = 0;
                     if (!reader_.read(1, bit)) {
-                        return DecompressStatus::corrupt;
+                        return false;
                     }
                     if (bit == 0) {
                         break;
                     }
                     if (!reader_.read(1, bit)) {
-                        return DecompressStatus::corrupt;
+                        return false;
                     }
                     current = bit == 0 ? current + 1 : current - 1;
                 }
                 lengths[s] = static_cast<std::uint8_t>(current);
             }
             if (!tables_[t].build(lengths.data(), alphabet)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
         }
+        return true;
+    }
 
-        // The symbols: RUNA/RUNB zero runs, move-to-front indices, end of block.
-        const unsigned endOfBlock = inUse + 1;
+    // The symbols: RUNA/RUNB zero runs, move-to-front indices, end of block; their
+    // bytes go to `tt_`, their counts to `counts_`.
+    bool readSymbols() {
+        const unsigned endOfBlock = inUse_ + 1;
         std::array<std::uint8_t, 256> mtf{};
         for (unsigned i = 0; i < 256; ++i) {
             mtf[i] = static_cast<std::uint8_t>(i);
@@ -336,7 +355,7 @@ class Decoder {
         for (;;) {
             if (leftInGroup == 0) {
                 if (groupIndex >= selectors_.size()) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 table = &tables_[selectors_[groupIndex++]];
                 leftInGroup = symbolsPerGroup;
@@ -344,38 +363,34 @@ class Decoder {
             --leftInGroup;
             unsigned symbol = 0;
             if (!table->decode(reader_, symbol)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             if (symbol <= 1) { // RUNA adds 1 x weight, RUNB 2 x weight
                 run += runWeight << symbol;
                 runWeight <<= 1;
                 if (run > maxBlock_) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 continue;
             }
             if (run != 0) {
-                if (!appendRun(seqToByte[mtf[0]], run)) {
-                    return DecompressStatus::corrupt;
+                if (!appendRun(seqToByte_[mtf[0]], run)) {
+                    return false;
                 }
                 run = 0;
                 runWeight = 1;
             }
             if (symbol == endOfBlock) {
-                break;
+                return true;
             }
             const unsigned index = symbol - 1;
             const std::uint8_t seq = mtf[index];
             std::memmove(&mtf[1], &mtf[0], index);
             mtf[0] = seq;
-            if (!appendRun(seqToByte[seq], 1)) {
-                return DecompressStatus::corrupt;
+            if (!appendRun(seqToByte_[seq], 1)) {
+                return false;
             }
         }
-        if (origin_ >= tt_.size()) {
-            return DecompressStatus::corrupt;
-        }
-        return DecompressStatus::ok;
     }
 
     bool appendRun(std::uint8_t byte, std::size_t count) {
@@ -444,6 +459,8 @@ class Decoder {
     std::size_t written_ = 0;
     std::size_t maxBlock_ = 0;
     std::uint32_t origin_ = 0;
+    std::array<std::uint8_t, 256> seqToByte_{}; // the bytes in use, in order
+    unsigned inUse_ = 0;
     std::vector<std::uint8_t> selectors_;
     std::array<HuffmanTable, maxGroups> tables_;
     std::array<std::size_t, 256> counts_{};
