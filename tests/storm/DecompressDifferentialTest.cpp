@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/storm/DecoderCases.h"
 #include "tests/support/TestPaths.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int*
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::testing::checkDecoderCase;
+using quorvell::testing::DecoderFn;
 using storm::DecompressStatus;
 
 const std::size_t sizes[] = {0, 1, 2, 3, 7, 100, 511, 1000, 4095, 4096, 4097, 10000, 65536};
@@ -172,19 +175,10 @@ bool stormCompress(const Bytes& plain, unsigned mask, int cmpType, Bytes& sector
     return size > 0 && static_cast<std::size_t>(size) < plain.size();
 }
 
-template <typename Decode>
-void expectRoundTrip(Decode decode, const Bytes& compressed, const Bytes& plain,
+void expectRoundTrip(DecoderFn decode, const Bytes& compressed, const Bytes& plain,
                      const std::string& what) {
-    SCOPED_TRACE(what);
-    // A guard zone after the expected size catches writes past outSize.
-    Bytes out(plain.size() + 64, 0xA5);
-    const auto result = decode(compressed.data(), compressed.size(), out.data(), plain.size());
-    ASSERT_EQ(result.status, DecompressStatus::ok);
-    ASSERT_EQ(result.written, plain.size());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin()));
-    for (std::size_t i = plain.size(); i < out.size(); ++i) {
-        ASSERT_EQ(out[i], 0xA5) << "byte written past outSize at " << i;
-    }
+    checkDecoderCase(decode, {what, compressed, plain.size(), DecompressStatus::ok,
+                              std::string(plain.begin(), plain.end())});
 }
 
 // --- the methods one by one ----------------------------------------------------------
@@ -313,22 +307,15 @@ TEST(DecompressDifferential, OutputLongerThanOutSizeIsCutThere) {
     const Bytes z = zlibCompress(plain, 6);
     const Bytes p = pkwareImplode(plain, 1, 2048);
     const Bytes b = bzip2Compress(plain, 1);
-    using Decoder =
-        storm::DecompressResult (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t);
-    const std::pair<Decoder, const Bytes*> decoders[] = {
+    const std::pair<DecoderFn, const Bytes*> decoders[] = {
         {storm::inflateZlib, &z}, {storm::explode, &p}, {storm::decodeBzip2, &b}};
     for (const auto& [decode, data] : decoders) {
         for (std::size_t cut :
              {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{4999}}) {
-            Bytes out(cut + 16, 0xA5);
-            const auto result = decode(data->data(), data->size(), out.data(), cut);
-            ASSERT_EQ(result.status, DecompressStatus::ok) << cut;
-            ASSERT_EQ(result.written, cut);
-            EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cut),
-                                   plain.begin()));
-            for (std::size_t i = cut; i < out.size(); ++i) {
-                ASSERT_EQ(out[i], 0xA5);
-            }
+            checkDecoderCase(
+                decode,
+                {"cut at " + std::to_string(cut), *data, cut, DecompressStatus::ok,
+                 std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(cut))});
         }
     }
 }
@@ -337,12 +324,10 @@ TEST(DecompressDifferential, OutputLongerThanOutSizeIsCutThere) {
 // never a read past the prefix (ASan watches the exact-size copy).
 TEST(DecompressDifferential, TruncatedStreamsAreCorrupt) {
     const Bytes plain = textBytes(3000, 7);
-    using Decoder =
-        storm::DecompressResult (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t);
-    const std::pair<Decoder, Bytes> streams[] = {{storm::inflateZlib, zlibCompress(plain, 6)},
-                                                 {storm::explode, pkwareImplode(plain, 0, 1024)},
-                                                 {storm::explode, pkwareImplode(plain, 1, 4096)},
-                                                 {storm::decodeBzip2, bzip2Compress(plain, 9)}};
+    const std::pair<DecoderFn, Bytes> streams[] = {{storm::inflateZlib, zlibCompress(plain, 6)},
+                                                   {storm::explode, pkwareImplode(plain, 0, 1024)},
+                                                   {storm::explode, pkwareImplode(plain, 1, 4096)},
+                                                   {storm::decodeBzip2, bzip2Compress(plain, 9)}};
     for (const auto& [decode, data] : streams) {
         for (std::size_t len = 0; len < data.size(); len += 1 + len / 8) {
             const Bytes prefix(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
