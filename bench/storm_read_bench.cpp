@@ -12,11 +12,11 @@
 
 namespace {
 
-const char* const mapName = "23_DWC_dwc65.w3x";
+const char* const kMapName = "23_DWC_dwc65.w3x";
 
 std::string mapPath() {
     const auto dir = quorvell::testing::sharedMapsDir();
-    return dir ? (*dir / mapName).string() : std::string();
+    return dir ? (*dir / kMapName).string() : std::string();
 }
 
 bool skipWithoutMap(benchmark::State& state, const std::string& path) {

@@ -33,7 +33,7 @@ std::optional<Archive> Archive::open(const char* path) {
         std::size_t capacity = 0x10000;
         if (std::fseek(f, 0, SEEK_END) == 0) {
             const long size = std::ftell(f);
-            if (size > 0 && static_cast<std::uint64_t>(size) <= maxArchiveFileSize) {
+            if (size > 0 && static_cast<std::uint64_t>(size) <= kMaxArchiveFileSize) {
                 capacity = static_cast<std::size_t>(size) + 1;
             }
             std::rewind(f);
@@ -42,11 +42,11 @@ std::optional<Archive> Archive::open(const char* path) {
         std::size_t used = 0;
         for (;;) {
             if (used == bytes.size()) {
-                if (bytes.size() > maxArchiveFileSize) {
+                if (bytes.size() > kMaxArchiveFileSize) {
                     ok = false;
                     break;
                 }
-                bytes.resize(std::min<std::size_t>(bytes.size() * 2, maxArchiveFileSize + 1));
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxArchiveFileSize + 1));
             }
             const std::size_t got = std::fread(bytes.data() + used, 1, bytes.size() - used, f);
             if (got == 0) {

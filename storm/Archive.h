@@ -15,7 +15,7 @@ namespace storm {
 
 // Map files larger than this are not read (positions in the format are 32-bit, and
 // the whole file is held in memory).
-inline constexpr std::size_t maxArchiveFileSize = 0x40000000; // 1 GiB
+inline constexpr std::size_t kMaxArchiveFileSize = 0x40000000; // 1 GiB
 
 class Archive {
   public:

@@ -12,7 +12,7 @@ namespace storm {
 namespace {
 
 // Unknown words the game tolerates between the sector table and the first sector.
-constexpr std::uint32_t maxSectorTableSlack = 0x400;
+constexpr std::uint32_t kMaxSectorTableSlack = 0x400;
 
 struct Source {
     std::span<const std::uint8_t> file;
@@ -59,7 +59,7 @@ bool decodeUnit(const Source& src, const std::uint8_t* raw, std::uint32_t rawSiz
         return true;
     }
     DecompressResult result{DecompressStatus::corrupt, 0};
-    if (src.block.flags & blockFlags::compress) {
+    if (src.block.flags & blockFlags::kCompress) {
         result = decompressSector(raw, rawSize, out.data(), expected);
     } else {
         result = explodeSector(raw, rawSize, out.data(), expected);
@@ -166,11 +166,11 @@ bool readSingleUnit(const Source& src, std::span<std::uint8_t> out) {
 // with its own length (give or take the tolerated slack) is the right one.
 std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t position,
                         const BlockEntry& block, std::uint32_t sectorSize, std::string_view name) {
-    const bool fix = (block.flags & blockFlags::fixKey) != 0;
+    const bool fix = (block.flags & blockFlags::kFixKey) != 0;
     const std::array<KeyName, 3> rules{KeyName::afterBackslash, KeyName::afterAnySlash,
                                        KeyName::wholeName};
     const std::uint32_t first = fileKey(name, rules[0], fix, block.offset, block.fileSize);
-    const bool sectored = (block.flags & blockFlags::anyCompression) != 0;
+    const bool sectored = (block.flags & blockFlags::kAnyCompression) != 0;
     if (!sectored || static_cast<std::uint64_t>(position) + 8 > file.size()) {
         return first;
     }
@@ -183,7 +183,7 @@ std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t positi
         std::memcpy(head.data(), file.data() + position, head.size());
         decryptBlock(head.data(), head.size(), key - 1);
         const std::uint64_t entry0 = loadLe32(head.data());
-        if (entry0 >= tableBytes && entry0 <= tableBytes + 4 + maxSectorTableSlack) {
+        if (entry0 >= tableBytes && entry0 <= tableBytes + 4 + kMaxSectorTableSlack) {
             return key;
         }
     }
@@ -194,7 +194,7 @@ std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t positi
 // entry that is no file, too large, or placed before the file.
 std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const ArchiveHeader& header,
                                const BlockEntry& block, std::string_view name) {
-    if ((block.flags & blockFlags::exists) == 0 || block.fileSize > maxFileSize ||
+    if ((block.flags & blockFlags::kExists) == 0 || block.fileSize > kMaxFileSize ||
         header.sectorSize == 0) {
         return std::nullopt;
     }
@@ -202,7 +202,7 @@ std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const Archive
     if (position > file.size()) {
         return std::nullopt;
     }
-    const bool encrypted = (block.flags & blockFlags::encrypted) != 0;
+    const bool encrypted = (block.flags & blockFlags::kEncrypted) != 0;
     const std::uint32_t key = encrypted && block.fileSize > 0
                                   ? chooseKey(file, position, block, header.sectorSize, name)
                                   : 0;
@@ -210,7 +210,7 @@ std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const Archive
 }
 
 bool compressed(const BlockEntry& block) {
-    return (block.flags & blockFlags::anyCompression) != 0;
+    return (block.flags & blockFlags::kAnyCompression) != 0;
 }
 
 } // namespace
@@ -228,7 +228,7 @@ bool archiveFileLocatable(std::span<const std::uint8_t> file, const ArchiveHeade
         return plainLocatable(*src);
     }
     return locateSectors(*src).has_value() ||
-           ((block.flags & blockFlags::singleUnit) != 0 && singleUnitLocatable(*src));
+           ((block.flags & blockFlags::kSingleUnit) != 0 && singleUnitLocatable(*src));
 }
 
 bool decodeArchiveFile(std::span<const std::uint8_t> file, const ArchiveHeader& header,
@@ -247,7 +247,7 @@ bool decodeArchiveFile(std::span<const std::uint8_t> file, const ArchiveHeader& 
     // Maps are read as sectored, as the game does; a file that only makes sense as
     // one unit is tried that way after.
     return readSectored(*src, out) ||
-           ((block.flags & blockFlags::singleUnit) != 0 && readSingleUnit(*src, out));
+           ((block.flags & blockFlags::kSingleUnit) != 0 && readSingleUnit(*src, out));
 }
 
 std::optional<std::vector<std::uint8_t>> readArchiveFile(std::span<const std::uint8_t> file,

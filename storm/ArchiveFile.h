@@ -16,7 +16,7 @@
 namespace storm {
 
 // The largest file this reader decodes; a larger declared size marks a fake entry.
-inline constexpr std::uint32_t maxFileSize = 0x10000000; // 256 MiB
+inline constexpr std::uint32_t kMaxFileSize = 0x10000000; // 256 MiB
 
 // Whether the entry names a file whose data lies inside `file` as its layout says, so
 // that a buffer of its declared size may be made for it. `name` gives the key of an

@@ -5,12 +5,12 @@
 namespace storm {
 namespace {
 
-constexpr std::uint32_t headerMagic = 0x1A51504D; // "MPQ\x1A"
-constexpr std::uint32_t minimumHeaderSize = 32;
+constexpr std::uint32_t kHeaderMagic = 0x1A51504D; // "MPQ\x1A"
+constexpr std::uint32_t kMinimumHeaderSize = 32;
 
 std::optional<ArchiveHeader> headerAt(std::span<const std::uint8_t> file, std::uint32_t p) {
     const std::uint8_t* h = file.data() + p;
-    if (loadLe32(h) != headerMagic || loadLe32(h + 4) < minimumHeaderSize) {
+    if (loadLe32(h) != kHeaderMagic || loadLe32(h + 4) < kMinimumHeaderSize) {
         return std::nullopt;
     }
     ArchiveHeader header;
@@ -20,8 +20,8 @@ std::optional<ArchiveHeader> headerAt(std::span<const std::uint8_t> file, std::u
     header.sectorSize = shift < 23 ? (512u << shift) : 0;
     header.hashTableOffset = loadLe32(h + 0x10);
     header.blockTableOffset = loadLe32(h + 0x14);
-    header.hashCount = loadLe32(h + 0x18) & countMask;
-    header.blockCount = loadLe32(h + 0x1C) & countMask;
+    header.hashCount = loadLe32(h + 0x18) & kCountMask;
+    header.blockCount = loadLe32(h + 0x1C) & kCountMask;
     const std::uint64_t size = file.size();
     if (header.sectorSize == 0 || header.hashTablePosition() > size ||
         header.blockTablePosition() > size) {
@@ -38,12 +38,12 @@ std::optional<ArchiveHeader> findArchiveHeader(std::span<const std::uint8_t> fil
         return std::nullopt;
     }
     const auto size = static_cast<std::uint32_t>(file.size());
-    for (std::uint32_t p = 0; size >= minimumHeaderSize && p <= size - minimumHeaderSize;
-         p += headerSearchStep) {
+    for (std::uint32_t p = 0; size >= kMinimumHeaderSize && p <= size - kMinimumHeaderSize;
+         p += kHeaderSearchStep) {
         if (auto header = headerAt(file, p)) {
             return header;
         }
-        if (p > 0xFFFFFFFFu - headerSearchStep) {
+        if (p > 0xFFFFFFFFu - kHeaderSearchStep) {
             break;
         }
     }

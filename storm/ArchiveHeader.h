@@ -21,8 +21,8 @@ struct ArchiveHeader {
     std::uint32_t blockTablePosition() const { return position + blockTableOffset; }
 };
 
-inline constexpr std::uint32_t headerSearchStep = 512;
-inline constexpr std::uint32_t countMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kHeaderSearchStep = 512;
+inline constexpr std::uint32_t kCountMask = 0x0FFFFFFF;
 
 // The first header the game would accept, or nothing. Only the first 32 bytes of a
 // header are read, whatever its size and version fields say.

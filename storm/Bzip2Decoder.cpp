@@ -9,17 +9,17 @@ namespace storm {
 
 namespace {
 
-constexpr std::uint64_t blockMagic = 0x314159265359;
-constexpr std::uint64_t endMagic = 0x177245385090;
-constexpr unsigned maxGroups = 6;
-constexpr unsigned minGroups = 2;
-constexpr unsigned maxAlphabet = 258;
-constexpr unsigned maxCodeLength = 20;
-constexpr unsigned symbolsPerGroup = 50;
+constexpr std::uint64_t kBlockMagic = 0x314159265359;
+constexpr std::uint64_t kEndMagic = 0x177245385090;
+constexpr unsigned kMaxGroups = 6;
+constexpr unsigned kMinGroups = 2;
+constexpr unsigned kMaxAlphabet = 258;
+constexpr unsigned kMaxCodeLength = 20;
+constexpr unsigned kSymbolsPerGroup = 50;
 // The most selectors a 900k block can need; more are read and ignored.
-constexpr unsigned maxSelectors = 2 + 900000 / symbolsPerGroup;
+constexpr unsigned kMaxSelectors = 2 + 900000 / kSymbolsPerGroup;
 // Longest code looked up in one step; longer ones are found by length.
-constexpr unsigned fastBits = 10;
+constexpr unsigned kFastBits = 10;
 
 // The block checksum: CRC-32 with polynomial 0x04C11DB7, most significant bit first.
 constexpr std::array<std::uint32_t, 256> makeCrcTable() {
@@ -33,7 +33,7 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
     }
     return table;
 }
-constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
+constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
 
 // Most-significant-bit-first reader that never reads past the end of its input.
 class BitReader {
@@ -89,14 +89,14 @@ class HuffmanTable {
   public:
     // False for a set of lengths that over-subscribes the code space.
     bool build(const std::uint8_t* lengths, unsigned alphabet) {
-        std::array<unsigned, maxCodeLength + 2> count{};
+        std::array<unsigned, kMaxCodeLength + 2> count{};
         for (unsigned s = 0; s < alphabet; ++s) {
             ++count[lengths[s]];
         }
         unsigned code = 0;
         unsigned index = 0;
-        std::array<unsigned, maxCodeLength + 2> nextIndex{};
-        for (unsigned len = 1; len <= maxCodeLength; ++len) {
+        std::array<unsigned, kMaxCodeLength + 2> nextIndex{};
+        for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
             firstCode_[len] = code;
             firstIndex_[len] = index;
             count_[len] = count[len];
@@ -111,13 +111,13 @@ class HuffmanTable {
             perm_[nextIndex[lengths[s]]++] = static_cast<std::uint16_t>(s);
         }
         fast_.fill(0);
-        for (unsigned len = 1; len <= fastBits; ++len) {
+        for (unsigned len = 1; len <= kFastBits; ++len) {
             for (unsigned i = 0; i < count_[len]; ++i) {
                 const unsigned c = firstCode_[len] + i;
                 const auto entry =
                     static_cast<std::uint16_t>((unsigned{perm_[firstIndex_[len] + i]} << 5) | len);
-                const unsigned from = c << (fastBits - len);
-                const unsigned to = (c + 1) << (fastBits - len);
+                const unsigned from = c << (kFastBits - len);
+                const unsigned to = (c + 1) << (kFastBits - len);
                 for (unsigned e = from; e < to; ++e) {
                     fast_[e] = entry;
                 }
@@ -129,7 +129,7 @@ class HuffmanTable {
     // False when the input runs out inside the code or the bits match no code.
     bool decode(BitReader& reader, unsigned& symbol) const {
         reader.refill();
-        const std::uint16_t entry = fast_[reader.peek(fastBits)];
+        const std::uint16_t entry = fast_[reader.peek(kFastBits)];
         if (entry != 0) {
             const unsigned len = entry & 0x1Fu;
             if (len > reader.available()) {
@@ -139,9 +139,9 @@ class HuffmanTable {
             symbol = entry >> 5;
             return true;
         }
-        const std::uint32_t bits = reader.peek(maxCodeLength);
-        for (unsigned len = fastBits + 1; len <= maxCodeLength; ++len) {
-            const unsigned code = bits >> (maxCodeLength - len);
+        const std::uint32_t bits = reader.peek(kMaxCodeLength);
+        for (unsigned len = kFastBits + 1; len <= kMaxCodeLength; ++len) {
+            const unsigned code = bits >> (kMaxCodeLength - len);
             if (code - firstCode_[len] < count_[len]) {
                 if (len > reader.available()) {
                     return false;
@@ -155,12 +155,12 @@ class HuffmanTable {
     }
 
   private:
-    std::array<unsigned, maxCodeLength + 1> firstCode_{};
-    std::array<unsigned, maxCodeLength + 1> firstIndex_{};
-    std::array<unsigned, maxCodeLength + 1> count_{};
-    std::array<std::uint16_t, maxAlphabet> perm_{};
-    // Symbol << 5 | length; 0 where no code of up to fastBits bits matches.
-    std::array<std::uint16_t, 1u << fastBits> fast_{};
+    std::array<unsigned, kMaxCodeLength + 1> firstCode_{};
+    std::array<unsigned, kMaxCodeLength + 1> firstIndex_{};
+    std::array<unsigned, kMaxCodeLength + 1> count_{};
+    std::array<std::uint16_t, kMaxAlphabet> perm_{};
+    // Symbol << 5 | length; 0 where no code of up to kFastBits bits matches.
+    std::array<std::uint16_t, 1u << kFastBits> fast_{};
 };
 
 enum class Step { more, done, stop };
@@ -188,13 +188,13 @@ class Decoder {
             if (!reader_.read48(magic) || !reader_.read(32, storedCrc)) {
                 return corrupt();
             }
-            if (magic == endMagic) {
+            if (magic == kEndMagic) {
                 if (storedCrc != streamCrc) {
                     return corrupt();
                 }
                 return {DecompressStatus::ok, written_};
             }
-            if (magic != blockMagic) {
+            if (magic != kBlockMagic) {
                 return corrupt();
             }
             const DecompressStatus status = readBlock();
@@ -267,15 +267,15 @@ class Decoder {
     // selectors beyond what a block can use are read and dropped.
     bool readSelectors(std::uint32_t& groups) {
         std::uint32_t selectorCount = 0;
-        if (!reader_.read(3, groups) || groups < minGroups || groups > maxGroups ||
+        if (!reader_.read(3, groups) || groups < kMinGroups || groups > kMaxGroups ||
             !reader_.read(15, selectorCount) || selectorCount == 0) {
             return false;
         }
-        std::array<std::uint8_t, maxGroups> groupOrder{};
-        for (unsigned g = 0; g < maxGroups; ++g) {
+        std::array<std::uint8_t, kMaxGroups> groupOrder{};
+        for (unsigned g = 0; g < kMaxGroups; ++g) {
             groupOrder[g] = static_cast<std::uint8_t>(g);
         }
-        const unsigned kept = std::min<unsigned>(selectorCount, maxSelectors);
+        const unsigned kept = std::min<unsigned>(selectorCount, kMaxSelectors);
         selectors_.resize(kept);
         for (unsigned i = 0; i < selectorCount; ++i) {
             unsigned j = 0;
@@ -306,14 +306,14 @@ class Decoder {
     bool readCodeLengths(std::uint32_t groups) {
         const unsigned alphabet = inUse_ + 2;
         for (unsigned t = 0; t < groups; ++t) {
-            std::array<std::uint8_t, maxAlphabet> lengths{};
+            std::array<std::uint8_t, kMaxAlphabet> lengths{};
             std::uint32_t current = 0;
             if (!reader_.read(5, current)) {
                 return false;
             }
             for (unsigned s = 0; s < alphabet; ++s) {
                 for (;;) {
-                    if (current < 1 || current > maxCodeLength) {
+                    if (current < 1 || current > kMaxCodeLength) {
                         return false;
                     }
                     std::uint32_t bit = 0;
@@ -358,7 +358,7 @@ class Decoder {
                     return false;
                 }
                 table = &tables_[selectors_[groupIndex++]];
-                leftInGroup = symbolsPerGroup;
+                leftInGroup = kSymbolsPerGroup;
             }
             --leftInGroup;
             unsigned symbol = 0;
@@ -431,7 +431,7 @@ class Decoder {
                         return false;
                     }
                     out_[written_++] = static_cast<std::uint8_t>(last);
-                    c32 = (c32 << 8) ^ crcTable[(c32 >> 24) ^ static_cast<std::uint32_t>(last)];
+                    c32 = (c32 << 8) ^ kCrcTable[(c32 >> 24) ^ static_cast<std::uint32_t>(last)];
                 }
                 same = 0;
                 last = -1;
@@ -441,7 +441,7 @@ class Decoder {
                 return false;
             }
             out_[written_++] = byte;
-            c32 = (c32 << 8) ^ crcTable[(c32 >> 24) ^ byte];
+            c32 = (c32 << 8) ^ kCrcTable[(c32 >> 24) ^ byte];
             if (byte == last) {
                 ++same;
             } else {
@@ -462,7 +462,7 @@ class Decoder {
     std::array<std::uint8_t, 256> seqToByte_{}; // the bytes in use, in order
     unsigned inUse_ = 0;
     std::vector<std::uint8_t> selectors_;
-    std::array<HuffmanTable, maxGroups> tables_;
+    std::array<HuffmanTable, kMaxGroups> tables_;
     std::array<std::size_t, 256> counts_{};
     // Per position: the block's byte in the low 8 bits, the inverse transform's link
     // above them (a block holds at most 900000 < 2^24 bytes).

@@ -8,7 +8,7 @@
 namespace storm {
 namespace {
 
-constexpr std::size_t entrySize = 16;
+constexpr std::size_t kEntrySize = 16;
 
 // The whole entries of a table at `position` with `count` declared entries that lie
 // inside the file, decrypted with `key`.
@@ -17,10 +17,10 @@ std::vector<std::uint8_t> readTable(std::span<const std::uint8_t> file, std::uin
     if (position >= file.size()) {
         return {};
     }
-    const std::size_t available = (file.size() - position) / entrySize;
+    const std::size_t available = (file.size() - position) / kEntrySize;
     const std::size_t present = std::min<std::size_t>(count, available);
     const std::uint8_t* first = file.data() + position;
-    std::vector<std::uint8_t> bytes(first, first + present * entrySize);
+    std::vector<std::uint8_t> bytes(first, first + present * kEntrySize);
     decryptBlock(bytes.data(), bytes.size(), key);
     return bytes;
 }
@@ -76,11 +76,11 @@ std::vector<Match> probeMatches(const std::vector<HashEntry>& hashes, std::uint3
             continue;
         }
         const HashEntry& e = hashes[slot];
-        if (e.block == hashEntryEmpty) {
+        if (e.block == kHashEntryEmpty) {
             break;
         }
-        if (e.nameA == nameA && e.nameB == nameB && e.block != hashEntryDeleted) {
-            const std::uint32_t index = e.block & blockIndexMask;
+        if (e.nameA == nameA && e.nameB == nameB && e.block != kHashEntryDeleted) {
+            const std::uint32_t index = e.block & kBlockIndexMask;
             if (index < blockCount) {
                 matches.push_back({e.locale, e.platform, index});
             }
@@ -132,18 +132,18 @@ std::vector<std::uint32_t> preferenceOrder(const std::vector<Match>& matches,
 FileTables::FileTables(std::span<const std::uint8_t> file, const ArchiveHeader& header)
     : hashCount_(header.hashCount) {
     const auto hashBytes =
-        readTable(file, header.hashTablePosition(), header.hashCount, hashTableKey);
-    hashes_.resize(hashBytes.size() / entrySize);
+        readTable(file, header.hashTablePosition(), header.hashCount, kHashTableKey);
+    hashes_.resize(hashBytes.size() / kEntrySize);
     for (std::size_t i = 0; i < hashes_.size(); ++i) {
-        const std::uint8_t* e = hashBytes.data() + i * entrySize;
+        const std::uint8_t* e = hashBytes.data() + i * kEntrySize;
         hashes_[i] =
             HashEntry{loadLe32(e), loadLe32(e + 4), loadLe16(e + 8), e[10], loadLe32(e + 12)};
     }
     const auto blockBytes =
-        readTable(file, header.blockTablePosition(), header.blockCount, blockTableKey);
-    blocks_.resize(blockBytes.size() / entrySize);
+        readTable(file, header.blockTablePosition(), header.blockCount, kBlockTableKey);
+    blocks_.resize(blockBytes.size() / kEntrySize);
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        const std::uint8_t* e = blockBytes.data() + i * entrySize;
+        const std::uint8_t* e = blockBytes.data() + i * kEntrySize;
         blocks_[i] = BlockEntry{loadLe32(e), loadLe32(e + 4), loadLe32(e + 8), loadLe32(e + 12)};
     }
 }

@@ -28,19 +28,19 @@ struct BlockEntry {
 };
 
 namespace blockFlags {
-inline constexpr std::uint32_t implode = 0x00000100;
-inline constexpr std::uint32_t compress = 0x00000200;
-inline constexpr std::uint32_t anyCompression = 0x0000FF00;
-inline constexpr std::uint32_t encrypted = 0x00010000;
-inline constexpr std::uint32_t fixKey = 0x00020000;
-inline constexpr std::uint32_t singleUnit = 0x01000000;
-inline constexpr std::uint32_t sectorCrc = 0x04000000;
-inline constexpr std::uint32_t exists = 0x80000000;
+inline constexpr std::uint32_t kImplode = 0x00000100;
+inline constexpr std::uint32_t kCompress = 0x00000200;
+inline constexpr std::uint32_t kAnyCompression = 0x0000FF00;
+inline constexpr std::uint32_t kEncrypted = 0x00010000;
+inline constexpr std::uint32_t kFixKey = 0x00020000;
+inline constexpr std::uint32_t kSingleUnit = 0x01000000;
+inline constexpr std::uint32_t kSectorCrc = 0x04000000;
+inline constexpr std::uint32_t kExists = 0x80000000;
 } // namespace blockFlags
 
-inline constexpr std::uint32_t hashEntryEmpty = 0xFFFFFFFF;
-inline constexpr std::uint32_t hashEntryDeleted = 0xFFFFFFFE;
-inline constexpr std::uint32_t blockIndexMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kHashEntryEmpty = 0xFFFFFFFF;
+inline constexpr std::uint32_t kHashEntryDeleted = 0xFFFFFFFE;
+inline constexpr std::uint32_t kBlockIndexMask = 0x0FFFFFFF;
 
 class FileTables {
   public:

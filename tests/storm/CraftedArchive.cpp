@@ -56,17 +56,17 @@ CraftedArchive::CraftedArchive(const std::vector<CraftedFile>& files, std::uint3
     hashes.assign(hashCount, HashEntry{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0xFF, 0xFFFFFFFF});
     for (const CraftedFile& f : files) {
         BlockEntry block;
-        if (f.flags & (flags::compress | flags::implode)) {
+        if (f.flags & (flags::kCompress | flags::kImplode)) {
             block = appendSectored(f.name, f.content, f.flags);
         } else {
             std::vector<std::uint8_t> data = f.content;
             const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size()) - headerPosition;
             block = BlockEntry{offset, static_cast<std::uint32_t>(data.size()),
                                static_cast<std::uint32_t>(data.size()), f.flags};
-            if (f.flags & flags::encrypted) {
+            if (f.flags & flags::kEncrypted) {
                 const std::uint32_t key =
                     storm::fileKey(f.name, storm::KeyName::afterBackslash,
-                                   (f.flags & flags::fixKey) != 0, offset, block.fileSize);
+                                   (f.flags & flags::kFixKey) != 0, offset, block.fileSize);
                 for (std::size_t at = 0, i = 0; at < data.size(); at += sectorSize, ++i) {
                     const std::size_t n = std::min<std::size_t>(sectorSize, data.size() - at);
                     storm::encryptBlock(data.data() + at, n, key + static_cast<std::uint32_t>(i));
@@ -109,21 +109,21 @@ BlockEntry CraftedArchive::appendSectored(const std::string& name,
     std::uint32_t at = static_cast<std::uint32_t>(table.size());
     const auto size = static_cast<std::uint32_t>(content.size());
     const std::uint32_t key = storm::fileKey(name, storm::KeyName::afterBackslash,
-                                             (fileFlags & flags::fixKey) != 0, offset, size);
+                                             (fileFlags & flags::kFixKey) != 0, offset, size);
     for (std::size_t i = 0; i < sectors; ++i) {
         put32(table, i * 4, at);
         const std::size_t begin = i * sectorSize;
         const std::size_t n = std::min<std::size_t>(sectorSize, content.size() - begin);
         std::vector<std::uint8_t> sector(content.begin() + static_cast<std::ptrdiff_t>(begin),
                                          content.begin() + static_cast<std::ptrdiff_t>(begin + n));
-        if (fileFlags & flags::encrypted) {
+        if (fileFlags & flags::kEncrypted) {
             storm::encryptBlock(sector.data(), sector.size(), key + static_cast<std::uint32_t>(i));
         }
         data.insert(data.end(), sector.begin(), sector.end());
         at += static_cast<std::uint32_t>(n);
     }
     put32(table, sectors * 4, at);
-    if (fileFlags & flags::encrypted) {
+    if (fileFlags & flags::kEncrypted) {
         storm::encryptBlock(table.data(), table.size(), key - 1);
     }
     append(table);
@@ -143,7 +143,7 @@ void CraftedArchive::rewriteTables() {
                   (e.platform == 0xFF ? 0xFF000000u : 0u));
         put32(hashBytes, i * 16 + 12, e.block);
     }
-    storm::encryptBlock(hashBytes.data(), hashBytes.size(), storm::hashTableKey);
+    storm::encryptBlock(hashBytes.data(), hashBytes.size(), storm::kHashTableKey);
     std::vector<std::uint8_t> blockBytes(blocks.size() * 16);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         put32(blockBytes, i * 16, blocks[i].offset);
@@ -151,7 +151,7 @@ void CraftedArchive::rewriteTables() {
         put32(blockBytes, i * 16 + 8, blocks[i].fileSize);
         put32(blockBytes, i * 16 + 12, blocks[i].flags);
     }
-    storm::encryptBlock(blockBytes.data(), blockBytes.size(), storm::blockTableKey);
+    storm::encryptBlock(blockBytes.data(), blockBytes.size(), storm::kBlockTableKey);
     auto place = [this](std::uint32_t at, const std::vector<std::uint8_t>& data) {
         if (bytes.size() < at + data.size()) {
             bytes.resize(at + data.size());

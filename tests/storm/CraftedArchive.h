@@ -14,7 +14,7 @@ namespace quorvell::testing {
 struct CraftedFile {
     std::string name;
     std::vector<std::uint8_t> content;
-    std::uint32_t flags = storm::blockFlags::exists; // add compress/encrypted/fixKey as wanted
+    std::uint32_t flags = storm::blockFlags::kExists; // add compress/encrypted/fixKey as wanted
     std::uint16_t locale = 0;
 };
 

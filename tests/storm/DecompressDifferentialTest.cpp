@@ -37,7 +37,7 @@ using quorvell::testing::checkDecoderCase;
 using quorvell::testing::DecoderFn;
 using storm::DecompressStatus;
 
-const std::size_t sizes[] = {0, 1, 2, 3, 7, 100, 511, 1000, 4095, 4096, 4097, 10000, 65536};
+const std::size_t kSizes[] = {0, 1, 2, 3, 7, 100, 511, 1000, 4095, 4096, 4097, 10000, 65536};
 
 Bytes randomBytes(std::size_t size, std::uint32_t seed) {
     std::mt19937 rng(seed);
@@ -102,7 +102,7 @@ Bytes runBytes(std::size_t size, std::uint32_t seed) {
 std::vector<std::pair<std::string, Bytes>> inputs() {
     std::vector<std::pair<std::string, Bytes>> all;
     std::uint32_t seed = 1;
-    for (std::size_t size : sizes) {
+    for (std::size_t size : kSizes) {
         all.emplace_back("random" + std::to_string(size), randomBytes(size, seed++));
         all.emplace_back("text" + std::to_string(size), textBytes(size, seed++));
         all.emplace_back("runs" + std::to_string(size), runBytes(size, seed++));

@@ -16,8 +16,8 @@ using quorvell::testing::DecoderCase;
 using storm::DecompressStatus;
 
 // The published example stream: ASCII mode, 4 KiB window.
-const Bytes example = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
-const std::string exampleText = "AIAIAIAIAIAIA";
+const Bytes kExample = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
+const std::string kExampleText = "AIAIAIAIAIAIA";
 
 // Streams written bit by bit (least significant bit first) for the cases below.
 class BitWriter {
@@ -86,7 +86,7 @@ std::vector<DecoderCase> rows() {
                                     .end()
                                     .bytes();
     return {
-        {"the published example", example, 64, DecompressStatus::ok, exampleText},
+        {"the published example", kExample, 64, DecompressStatus::ok, kExampleText},
         {"ASCII literal codes", asciiLiterals, 8, DecompressStatus::ok, std::string(" e\0", 3)},
         {"literal then end", BitWriter(0, 4).literal('Q').end().bytes(), 10, DecompressStatus::ok,
          "Q"},
@@ -95,7 +95,7 @@ std::vector<DecoderCase> rows() {
         {"length two uses two low bits", lengthTwo, 10, DecompressStatus::ok, "xyzxy"},
         {"output cut at outSize", abCopy, 4, DecompressStatus::ok, "abab"},
         {"output of zero bytes", abCopy, 0, DecompressStatus::ok, ""},
-        {"example cut at outSize", example, 5, DecompressStatus::ok, "AIAIA"},
+        {"example cut at outSize", kExample, 5, DecompressStatus::ok, "AIAIA"},
         {"no input", {}, 10, DecompressStatus::corrupt, ""},
         {"header only half", {0x00}, 10, DecompressStatus::corrupt, ""},
         {"header without tokens", {0x00, 0x04}, 10, DecompressStatus::corrupt, ""},
