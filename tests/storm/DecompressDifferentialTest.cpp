@@ -1,38 +1,32 @@
 // Our decoders against independent writers: the system's StormLib (its PKWARE
 // implode and its mask-based sector compressor), zlib's compress and libbzip2. Every
-// input is compressed by them and must come back byte for byte.
+// input is compressed by them and must come back byte for byte. The committed vectors
+// the portable tests decode are written by `quorvell-fixture --write-decoder-vectors`.
 #include "storm/Bzip2Decoder.h"
 #include "storm/Decompress.h"
 #include "storm/Explode.h"
 #include "storm/Inflate.h"
 
+#include "tests/storm/DecoderCases.h"
+#include "tools/fixture/Compressors.h"
+
 #include <StormLib.h>
-#include <bzlib.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/storm/DecoderCases.h"
-#include "tests/support/TestPaths.h"
-
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-// The PKWARE DCL compressor inside the system's StormLib (its public C interface).
-extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                                void (*writeBuf)(char* buf, unsigned int* size, void* param),
-                                char* workBuf, void* param, unsigned int* type,
-                                unsigned int* dictSize);
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::fixture::bzip2Compress;
+using quorvell::fixture::implodedSector;
+using quorvell::fixture::pkwareImplode;
+using quorvell::fixture::zlibCompress;
 using quorvell::testing::checkDecoderCase;
 using quorvell::testing::DecoderFn;
 using storm::DecompressStatus;
@@ -112,56 +106,6 @@ std::vector<std::pair<std::string, Bytes>> inputs() {
 
 // --- independent writers -------------------------------------------------------------
 
-struct ImplodeIo {
-    const Bytes* in;
-    std::size_t pos = 0;
-    Bytes out;
-};
-
-unsigned int implodeRead(char* buf, unsigned int* size, void* param) {
-    auto* io = static_cast<ImplodeIo*>(param);
-    const std::size_t n = std::min<std::size_t>(*size, io->in->size() - io->pos);
-    if (n != 0) {
-        std::memcpy(buf, io->in->data() + io->pos, n);
-    }
-    io->pos += n;
-    return static_cast<unsigned int>(n);
-}
-
-void implodeWrite(char* buf, unsigned int* size, void* param) {
-    auto* io = static_cast<ImplodeIo*>(param);
-    io->out.insert(io->out.end(), buf, buf + *size);
-}
-
-Bytes pkwareImplode(const Bytes& plain, unsigned int type, unsigned int dictSize) {
-    ImplodeIo io{&plain, 0, {}};
-    std::vector<char> work(1u << 16);
-    implode(implodeRead, implodeWrite, work.data(), &io, &type, &dictSize);
-    return io.out;
-}
-
-Bytes zlibCompress(const Bytes& plain, int level) {
-    uLongf size = compressBound(static_cast<uLong>(plain.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()), level),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes bzip2Compress(const Bytes& plain, int blockSize100k) {
-    auto size = static_cast<unsigned int>(plain.size() + plain.size() / 100 + 600);
-    Bytes out(size);
-    Bytes copy = plain; // libbzip2 takes a non-const, non-null source
-    copy.push_back(0);
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(
-                  reinterpret_cast<char*>(out.data()), &size, reinterpret_cast<char*>(copy.data()),
-                  static_cast<unsigned int>(plain.size()), blockSize100k, 0, 0),
-              BZ_OK);
-    out.resize(size);
-    return out;
-}
-
 // StormLib's sector compressor; false when it declines (output not smaller).
 bool stormCompress(const Bytes& plain, unsigned mask, int cmpType, Bytes& sector) {
     sector.assign(2 * plain.size() + 1024, 0);
@@ -206,15 +150,12 @@ TEST(DecompressDifferential, ExplodeDecodesEveryModeAndDictionarySize) {
 
 TEST(DecompressDifferential, ExplodeSectorMatchesStormLibImplode) {
     for (const auto& [name, plain] : inputs()) {
-        Bytes sector(2 * plain.size() + 1024);
-        int size = static_cast<int>(sector.size());
-        Bytes copy = plain;
-        if (SCompImplode(sector.data(), &size, copy.data(), static_cast<int>(copy.size())) == 0) {
+        const auto sector = implodedSector(plain);
+        if (!sector) {
             EXPECT_TRUE(plain.empty()) << name; // it declines only empty input
             continue;
         }
-        sector.resize(static_cast<std::size_t>(size));
-        expectRoundTrip(storm::explodeSector, sector, plain, name);
+        expectRoundTrip(storm::explode, *sector, plain, name);
     }
 }
 
@@ -341,66 +282,6 @@ TEST(DecompressDifferential, TruncatedStreamsAreCorrupt) {
                 EXPECT_EQ(result.status, DecompressStatus::corrupt) << "prefix " << len;
             }
         }
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Writes the small vectors in tests/storm/data that the portable tests decode (also
-// under Wine, where none of these writers exist). Run by hand after a change:
-//   storm_decompress_differential_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*WriteCommittedVectors'
-TEST(DecompressDifferential, DISABLED_WriteCommittedVectors) {
-    const std::string text =
-        "function Trig_Commands_Actions takes nothing returns nothing\r\n"
-        "    call DisplayTextToPlayer(GetTriggerPlayer(), 0, 0, \"-ap -ar -sd\")\r\n"
-        "endfunction\r\n"
-        "function InitTrig_Commands takes nothing returns nothing\r\n"
-        "    set gg_trg_Commands = CreateTrigger()\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(0), \"-ap\", true)\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(1), \"-ap\", true)\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(2), \"-ar\", false)\r\n"
-        "    call TriggerAddAction(gg_trg_Commands, function Trig_Commands_Actions)\r\n"
-        "endfunction\r\n";
-    const Bytes plain(text.begin(), text.end());
-    const Bytes z = zlibCompress(plain, 9);
-    const Bytes zp = pkwareImplode(z, 0, 1024);
-    const Bytes p = pkwareImplode(plain, 0, 4096);
-    ASSERT_LE(zp.size(), plain.size());
-    const auto withMask = [](std::uint8_t mask, const Bytes& data) {
-        Bytes sector{mask};
-        sector.insert(sector.end(), data.begin(), data.end());
-        return sector;
-    };
-    Bytes imploded(2 * plain.size());
-    int implodedSize = static_cast<int>(imploded.size());
-    Bytes copy = plain;
-    ASSERT_NE(
-        SCompImplode(imploded.data(), &implodedSize, copy.data(), static_cast<int>(copy.size())),
-        0);
-    imploded.resize(static_cast<std::size_t>(implodedSize));
-
-    const std::pair<const char*, Bytes> files[] = {
-        {"plain.txt", plain},
-        {"zlib.sector", withMask(0x02, z)},
-        {"pkware-binary.sector", withMask(0x08, p)},
-        {"pkware-ascii.sector", withMask(0x08, pkwareImplode(plain, 1, 2048))},
-        {"bzip2.sector", withMask(0x10, bzip2Compress(plain, 9))},
-        {"zlib-pkware.sector", withMask(0x0A, zp)},
-        {"zlib-bzip2.sector", withMask(0x12, bzip2Compress(z, 1))},
-        {"pkware-bzip2.sector", withMask(0x18, bzip2Compress(p, 1))},
-        {"zlib-pkware-bzip2.sector", withMask(0x1A, bzip2Compress(zp, 1))},
-        {"imploded.bin", imploded},
-    };
-    const auto dir = quorvell::testing::sourceDir() / "tests" / "storm" / "data";
-    std::filesystem::create_directories(dir);
-    for (const auto& [name, data] : files) {
-        std::ofstream file(dir / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(data.data()),
-                   static_cast<std::streamsize>(data.size()));
-        ASSERT_TRUE(file.good()) << name;
     }
 }
 

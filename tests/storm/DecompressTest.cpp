@@ -43,8 +43,9 @@ Bytes withMask(std::uint8_t mask, Bytes data) {
     return data;
 }
 
-// Vectors written once by independent compressors (see the native differential
-// test); each decodes to plain.txt. This runs in the Windows build as well.
+// Vectors written once by independent compressors (`quorvell-fixture
+// --write-decoder-vectors tests/storm/data`); each decodes to plain.txt. This runs in
+// the Windows build as well.
 TEST(Decompress, CommittedVectorsOfEveryMethod) {
     const Bytes plain = readVector("plain.txt");
     ASSERT_FALSE(plain.empty()) << "tests/storm/data/plain.txt not found";
@@ -63,7 +64,7 @@ TEST(Decompress, CommittedVectorsOfEveryMethod) {
     for (const Vector& v : vectors) {
         const Bytes sector = readVector(v.file);
         ASSERT_FALSE(sector.empty()) << v.file;
-        checkDecoderCase(v.imploded ? storm::explodeSector : storm::decompressSector,
+        checkDecoderCase(v.imploded ? storm::explode : storm::decompressSector,
                          {v.file, sector, plain.size(), DecompressStatus::ok, expected});
     }
 }
