@@ -3,6 +3,7 @@
 #include "storm/Bytes.h"
 #include "storm/Crypto.h"
 #include "storm/Decompress.h"
+#include "storm/Explode.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,8 @@ struct Source {
     bool encrypted;
     std::uint32_t key;
 
-    // `length` bytes at `position + offset` (wrapping at 2^32), or an empty span when
-    // they are not all inside the file.
+    // Points `out` at the `length` bytes at `position + offset` (wrapping at 2^32);
+    // false, leaving `out` as it was, when they are not all inside the file.
     bool locate(std::uint32_t offset, std::uint32_t length, const std::uint8_t*& out) const {
         const std::uint32_t start = position + offset;
         if (static_cast<std::uint64_t>(start) + length > file.size()) {
@@ -62,7 +63,7 @@ bool decodeUnit(const Source& src, const std::uint8_t* raw, std::uint32_t rawSiz
     if (src.block.flags & blockFlags::kCompress) {
         result = decompressSector(raw, rawSize, out.data(), expected);
     } else {
-        result = explodeSector(raw, rawSize, out.data(), expected);
+        result = explode(raw, rawSize, out.data(), expected);
     }
     if (result.status != DecompressStatus::ok || result.written > expected) {
         return false;
@@ -191,7 +192,8 @@ std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t positi
 }
 
 // The entry's layout, once it is known to name a file that may be read; nothing for an
-// entry that is no file, too large, or placed before the file.
+// entry that is no file or too large, whose data starts past the end of the file, or
+// in an archive without a sector size.
 std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const ArchiveHeader& header,
                                const BlockEntry& block, std::string_view name) {
     if ((block.flags & blockFlags::kExists) == 0 || block.fileSize > kMaxFileSize ||

@@ -84,9 +84,4 @@ DecompressResult decompressSector(const std::uint8_t* in, std::size_t inSize, st
     return result;
 }
 
-DecompressResult explodeSector(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
-                               std::size_t outSize) {
-    return explode(in, inSize, out, outSize);
-}
-
 } // namespace storm

@@ -56,7 +56,6 @@ class FileTables {
     std::vector<std::uint32_t> candidates(std::string_view name, std::uint16_t locale) const;
 
     std::uint32_t hashCount() const { return hashCount_; }
-    std::size_t hashEntriesPresent() const { return hashes_.size(); }
     const std::vector<BlockEntry>& blocks() const { return blocks_; }
 
   private:
