@@ -11,16 +11,19 @@ namespace {
 constexpr std::size_t kEntrySize = 16;
 
 // The whole entries of a table at `position` with `count` declared entries that lie
-// inside the file, decrypted with `key`.
-std::vector<std::uint8_t> readTable(std::span<const std::uint8_t> file, std::uint32_t position,
+// inside the file, decrypted with `key`. Nothing is read or allocated for entries
+// past the end of the file.
+std::vector<std::uint8_t> readTable(const ByteSource& file, std::uint32_t position,
                                     std::uint32_t count, std::uint32_t key) {
     if (position >= file.size()) {
         return {};
     }
-    const std::size_t available = (file.size() - position) / kEntrySize;
-    const std::size_t present = std::min<std::size_t>(count, available);
-    const std::uint8_t* first = file.data() + position;
-    std::vector<std::uint8_t> bytes(first, first + present * kEntrySize);
+    const std::uint64_t available = (file.size() - position) / kEntrySize;
+    const std::uint64_t present = std::min<std::uint64_t>(count, available);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(present * kEntrySize));
+    if (!file.readAt(position, bytes)) {
+        return {};
+    }
     decryptBlock(bytes.data(), bytes.size(), key);
     return bytes;
 }
@@ -129,7 +132,7 @@ std::vector<std::uint32_t> preferenceOrder(const std::vector<Match>& matches,
 
 } // namespace
 
-FileTables::FileTables(std::span<const std::uint8_t> file, const ArchiveHeader& header)
+FileTables::FileTables(const ByteSource& file, const ArchiveHeader& header)
     : hashCount_(header.hashCount) {
     const auto hashBytes =
         readTable(file, header.hashTablePosition(), header.hashCount, kHashTableKey);

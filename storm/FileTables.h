@@ -4,9 +4,9 @@
 #pragma once
 
 #include "storm/ArchiveHeader.h"
+#include "storm/ByteSource.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +46,9 @@ class FileTables {
   public:
     // Reads both tables of the archive at `header` out of `file`. Entries past the end
     // of the file are missing: hash slots that are missing never match, the block
-    // table is cut to its whole entries present.
-    FileTables(std::span<const std::uint8_t> file, const ArchiveHeader& header);
+    // table is cut to its whole entries present. A table the file cannot deliver reads
+    // as missing.
+    FileTables(const ByteSource& file, const ArchiveHeader& header);
 
     // Block indexes of the entries stored under `name`, best first: with a nonzero
     // `locale` the first entry of that locale; then the neutral (or `locale`) entries,

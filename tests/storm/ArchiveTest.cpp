@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +26,7 @@ using quorvell::testing::CraftedFile;
 using quorvell::testing::get32;
 using quorvell::testing::patternBytes;
 using quorvell::testing::put32;
+using quorvell::testing::TempMap;
 using Bytes = std::vector<std::uint8_t>;
 namespace flags = storm::blockFlags;
 
@@ -33,6 +40,25 @@ std::optional<Bytes> readFrom(const Bytes& bytes, const std::string& name,
     }
     return archive->readFile(name, locale);
 }
+
+// The same, through a map file on disk.
+std::optional<Bytes> readFromFile(const Bytes& bytes, const std::string& name,
+                                  std::uint16_t locale = 0) {
+    const TempMap map(bytes);
+    auto archive = storm::Archive::open(map.pathString().c_str());
+    if (!archive) {
+        return std::nullopt;
+    }
+    return archive->readFile(name, locale);
+}
+
+// Both ways of reading an archive: its bytes in memory and its file on disk. Every
+// layout must read the same through both.
+struct SourceKind {
+    const char* what;
+    std::optional<Bytes> (*read)(const Bytes&, const std::string&, std::uint16_t);
+};
+const SourceKind kSources[] = {{"in memory", readFrom}, {"from a file", readFromFile}};
 
 const Bytes kScript = bytesOf("function main takes nothing returns nothing\nendfunction\n");
 const Bytes kBigScript = patternBytes(3 * 4096 + 123, 7);
@@ -371,6 +397,41 @@ const ReadCase kReadCases[] = {
          return a.bytes;
      },
      "war3map.j", kBigScript},
+    {"file data running past the end of the file",
+     [] {
+         CraftedArchive a({{"war3map.j", kScript}});
+         a.blocks[0].offset = static_cast<std::uint32_t>(a.bytes.size()) - a.headerPosition - 8;
+         a.rewriteTables();
+         return a.bytes;
+     },
+     "war3map.j", std::nullopt},
+    {"file data placed before the header (negative offset)",
+     [] {
+         CraftedArchive a({{"war3map.j", kScript}});
+         std::copy(kScript.begin(), kScript.end(), a.bytes.begin() + 16);
+         a.blocks[0].offset = 16 - a.headerPosition; // wraps to 0xFFFFFE10
+         a.rewriteTables();
+         return a.bytes;
+     },
+     "war3map.j", kScript},
+    {"sectored file whose sector table alone runs past the end (255 MiB declared)",
+     [] {
+         CraftedArchive a({{"war3map.j", kBigScript, kExists | flags::kCompress}});
+         a.blocks[0].fileSize = 0x0FF00000;
+         a.rewriteTables();
+         return a.bytes;
+     },
+     "war3map.j", std::nullopt},
+    {"single unit whose stored size runs past the end",
+     [] {
+         CraftedArchive a({{"war3map.j", kBigScript, kExists | flags::kCompress}});
+         a.blocks[0].fileSize = 0x00100000; // no sector table fits either
+         a.blocks[0].storedSize = 0xFFFFFFF0;
+         a.blocks[0].flags |= flags::kSingleUnit;
+         a.rewriteTables();
+         return a.bytes;
+     },
+     "war3map.j", std::nullopt},
     {"overlapping blocks: two files over the same bytes",
      [] {
          CraftedArchive a({{"a.txt", bytesOf("abcdefgh")}, {"b.txt", bytesOf("zz")}});
@@ -385,12 +446,16 @@ const ReadCase kReadCases[] = {
 TEST(ArchiveRead, HostileLayouts) {
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.what);
-        const auto got = readFrom(c.make(), c.name, c.locale);
-        if (c.expected) {
-            ASSERT_TRUE(got.has_value());
-            EXPECT_EQ(*got, *c.expected);
-        } else {
-            EXPECT_FALSE(got.has_value());
+        const Bytes bytes = c.make();
+        for (const SourceKind& source : kSources) {
+            SCOPED_TRACE(source.what);
+            const auto got = source.read(bytes, c.name, c.locale);
+            if (c.expected) {
+                ASSERT_TRUE(got.has_value());
+                EXPECT_EQ(*got, *c.expected);
+            } else {
+                EXPECT_FALSE(got.has_value());
+            }
         }
     }
 }
@@ -441,10 +506,13 @@ TEST(ArchiveRead, BadSectorTables) {
         const std::size_t table = a.headerPosition + a.blocks[0].offset;
         const std::size_t sectors = (kBigScript.size() + a.sectorSize - 1) / a.sectorSize;
         c.bend(a, table, sectors);
-        const auto got = readFrom(a.bytes, "war3map.j");
-        EXPECT_EQ(got.has_value(), c.readable);
-        if (got) {
-            EXPECT_EQ(got->size(), kBigScript.size());
+        for (const SourceKind& source : kSources) {
+            SCOPED_TRACE(source.what);
+            const auto got = source.read(a.bytes, "war3map.j", 0);
+            EXPECT_EQ(got.has_value(), c.readable);
+            if (got) {
+                EXPECT_EQ(got->size(), kBigScript.size());
+            }
         }
     }
 }
@@ -506,6 +574,69 @@ TEST(ArchiveRead, TruncationsOfACraftedArchiveNeverBreak) {
             EXPECT_EQ(got->size(), kBigScript.size());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Opening reads the header and both tables; reading a file reads its blocks only.
+TEST(ArchiveOpen, ReadsTheHeaderAndTablesThenOnlyTheBlocksOfWhatIsRead) {
+    const Bytes big = patternBytes(std::size_t{1} << 20, 3);
+    const CraftedArchive a(
+        {{"war3map.j", kBigScript, kExists | flags::kCompress | flags::kEncrypted},
+         {"big.dat", big}});
+    const TempMap map(a.bytes);
+    const auto archive = storm::Archive::open(map.pathString().c_str());
+    ASSERT_TRUE(archive.has_value());
+    const std::uint64_t tables = 16 * (a.hashes.size() + a.blocks.size());
+    const std::uint64_t afterOpen = archive->source().bytesRead();
+    // The header search's first chunk holds the header at 512.
+    EXPECT_LE(afterOpen, 1024 + tables);
+
+    const auto script = archive->readFile("war3map.j", 0);
+    ASSERT_TRUE(script.has_value());
+    EXPECT_EQ(*script, kBigScript);
+    const std::uint64_t forScript = archive->source().bytesRead() - afterOpen;
+    // The block holds the sector table and the sectors; the table may be read once
+    // more, to check the key and to see that the file lies inside the map.
+    const std::uint64_t table = 4 * ((kBigScript.size() + a.sectorSize - 1) / a.sectorSize + 1);
+    EXPECT_LE(forScript, a.blocks[0].storedSize + 2 * table);
+    EXPECT_GE(forScript, a.blocks[0].storedSize);
+    // Nothing of big.dat, whose megabyte would show in either count.
+}
+
+TEST(ArchiveOpen, OnlyRegularFilesOpen) {
+    const auto temp = std::filesystem::temp_directory_path();
+    EXPECT_FALSE(storm::Archive::open((temp / "quorvell-no-such-map.w3x").string().c_str()));
+    EXPECT_FALSE(storm::Archive::open(temp.string().c_str())); // a folder
+    EXPECT_FALSE(storm::Archive::open(nullptr));
+    const TempMap empty(Bytes{});
+    EXPECT_FALSE(storm::Archive::open(empty.pathString().c_str()));
+#ifndef _WIN32
+    // A FIFO with no writer: opening it for reading would wait forever.
+    const auto fifo = temp / ("quorvell-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(storm::Archive::open(fifo.c_str()));
+    std::filesystem::remove(fifo);
+    EXPECT_FALSE(storm::Archive::open("/dev/zero")); // a device that never ends
+#endif
+}
+
+// A map cut short after it was opened: what lies past the new end cannot be read,
+// and reading the file just fails.
+TEST(ArchiveOpen, AMapCutAfterOpeningGivesUnreadableFiles) {
+    const CraftedArchive a({{"war3map.j", kBigScript, kExists | flags::kCompress}});
+    const TempMap map(a.bytes);
+    const auto archive = storm::Archive::open(map.pathString().c_str());
+    ASSERT_TRUE(archive.has_value());
+    std::error_code ec;
+    std::filesystem::resize_file(map.path(), a.headerPosition + a.blocks[0].offset + 100, ec);
+    if (ec) {
+        GTEST_SKIP() << "the system does not cut a file that is open: " << ec.message();
+    }
+    EXPECT_FALSE(archive->readFile("war3map.j", 0).has_value());
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "storm/Crypto.h"
 
+#include <atomic>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace quorvell::testing {
@@ -10,6 +13,26 @@ namespace quorvell::testing {
 using storm::BlockEntry;
 using storm::HashEntry;
 namespace flags = storm::blockFlags;
+
+TempMap::TempMap(const std::vector<std::uint8_t>& bytes) {
+    // Unique across the test processes that run at once, and within this one.
+    static const std::string run = std::to_string(std::random_device{}());
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("quorvell-map-" + run + "-" + std::to_string(counter++) + ".w3x");
+    pathString_ = path_.string();
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + pathString_);
+    }
+}
+
+TempMap::~TempMap() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+}
 
 void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     if (bytes.size() < at + 4) {
