@@ -155,7 +155,7 @@ class SectorWindow {
                 return nullptr;
             }
         }
-        return bytes_.data() + (start - begin_);
+        return bytes_.data() + static_cast<std::size_t>(start - begin_);
     }
 
   private:

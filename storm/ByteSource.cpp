@@ -24,7 +24,7 @@ MemorySource::MemorySource(std::vector<std::uint8_t> bytes)
     : ByteSource(bytes.size()), bytes_(std::move(bytes)) {}
 
 bool MemorySource::readInside(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    std::memcpy(out.data(), bytes_.data() + static_cast<std::size_t>(offset), out.size());
     return true;
 }
 
