@@ -17,8 +17,9 @@
 
 namespace storm {
 
-// Map files larger than this are not opened. Nothing near it is ever held in memory:
-// the reader reads what it needs, and positions in the format are 32-bit anyway.
+// Map files larger than this are not opened. The file is not held in memory (the
+// reader reads what it needs); the bound keeps a search for a header that is not
+// there short, and positions in the format are 32-bit anyway.
 inline constexpr std::uint64_t kMaxArchiveFileSize = 0x40000000; // 1 GiB
 
 class Archive {
