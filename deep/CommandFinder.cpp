@@ -1,0 +1,166 @@
+#include "deep/CommandFinder.h"
+
+#include "base/Utf8.h"
+#include "deep/CallCells.h"
+#include "deep/FinderState.h"
+#include "deep/ScriptWalker.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace quorvell::deep {
+
+namespace {
+
+using detail::Atom;
+using detail::FinderState;
+using detail::PendingRow;
+using detail::Span;
+
+constexpr int kMaxResolveDepth = 8;
+constexpr std::size_t kMaxTextBytes = 1u << 20;
+
+// Without either native's name the script has no rows: no tokens need reading.
+bool mentionsChat(std::string_view script) {
+    for (const std::string_view name :
+         {"TriggerRegisterPlayerChatEvent", "GetEventPlayerChatString"}) {
+        const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
+        if (std::search(script.begin(), script.end(), searcher) != script.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts of registered rows: joins of literals and global names, names expanded
+// level by level with an explicit stack.
+class TextResolver {
+  public:
+    TextResolver(const FinderState& state, const TriggerStrings& strings)
+        : s_(state), strings_(strings) {}
+
+    std::optional<std::string> resolve(Span text) {
+        std::string out;
+        if (!expand(text, out)) {
+            return std::nullopt;
+        }
+        if (const auto number = TriggerStrings::referenceNumber(out)) {
+            const auto entry = strings_.find(*number);
+            if (!entry) {
+                return std::nullopt;
+            }
+            return std::string(*entry);
+        }
+        return out;
+    }
+
+  private:
+    struct Level {
+        std::vector<Atom> atoms;
+        std::size_t next = 0;
+    };
+
+    bool expand(Span text, std::string& out) {
+        std::vector<Level> stack(1);
+        if (!detail::readJoin(s_.script, s_.language, text, stack[0].atoms)) {
+            return false;
+        }
+        while (!stack.empty()) {
+            Level& level = stack.back();
+            if (level.next == level.atoms.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Token token = level.atoms[level.next++].token;
+            if (token.kind != TokenKind::name) {
+                out += detail::literalValue(s_.script, s_.language, token);
+            } else {
+                const auto it = s_.globals.find(token.text(s_.script));
+                if (it == s_.globals.end() || it->second.assignments != 1 || !it->second.defined ||
+                    stack.size() > kMaxResolveDepth) {
+                    return false;
+                }
+                Level inner;
+                if (!detail::readJoin(s_.script, s_.language, it->second.value, inner.atoms)) {
+                    return false;
+                }
+                stack.push_back(std::move(inner));
+            }
+            if (out.size() > kMaxTextBytes) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const FinderState& s_;
+    const TriggerStrings& strings_;
+};
+
+std::vector<CommandRow> finishRows(FinderState& state, const TriggerStrings& strings) {
+    std::stable_sort(state.rows.begin(), state.rows.end(),
+                     [](const PendingRow& a, const PendingRow& b) { return a.anchor < b.anchor; });
+    TextResolver resolver(state, strings);
+    std::vector<CommandRow> out;
+    out.reserve(state.rows.size());
+    for (PendingRow& pending : state.rows) {
+        if (pending.kind == CommandKind::registered) {
+            auto text = resolver.resolve(pending.text);
+            if (!text) {
+                continue;
+            }
+            pending.command = std::move(*text);
+        }
+        CommandRow row;
+        row.player = utf8::sanitized(pending.player);
+        row.command = utf8::sanitized(pending.command);
+        row.match = utf8::sanitized(pending.match);
+        row.kind = pending.kind;
+        if (pending.named) {
+            row.function =
+                utf8::sanitized(std::string_view(state.names)
+                                    .substr(pending.function.begin, pending.function.size));
+        }
+        row.line = static_cast<std::int32_t>(std::min<std::uint32_t>(pending.line, 0x7FFFFFFF));
+        row.anyCase = pending.anyCase;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string_view kindName(CommandKind kind) {
+    switch (kind) {
+    case CommandKind::registered:
+        return "registered";
+    case CommandKind::compared:
+        return "compared";
+    case CommandKind::prefix:
+        return "prefix";
+    }
+    return "registered";
+}
+
+std::vector<CommandRow> findCommands(std::string_view script, ScriptLanguage language,
+                                     const TriggerStrings& strings) {
+    script = script.substr(0, std::min(script.find('\0'), std::size_t{kMaxScriptBytes}));
+    if (!mentionsChat(script)) {
+        return {};
+    }
+    FinderState state;
+    state.script = script;
+    state.language = language;
+    if (language == ScriptLanguage::lua) {
+        detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::full).run();
+        if (!state.wrappers.empty()) {
+            detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::wrapperCalls).run();
+        }
+    } else {
+        detail::ScriptWalker<ScriptLanguage::jass>(state, detail::WalkMode::full).run();
+    }
+    return finishRows(state, strings);
+}
+
+} // namespace quorvell::deep

@@ -1,0 +1,203 @@
+#include "deep/JassTokenizer.h"
+
+#include "deep/CharClass.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvell::deep {
+
+namespace {
+
+using Byte = std::uint8_t;
+using charclass::isDigit;
+using charclass::isHexDigit;
+
+// Past whitespace and comments, counting the line ends passed.
+const Byte* skipBlank(const Byte* p, const Byte* end, std::uint32_t& line) {
+    for (;;) {
+        p = charclass::skipSpaceRun(p, end);
+        while (p < end && charclass::kSpace[*p]) {
+            const Byte c = *p++;
+            line +=
+                static_cast<std::uint32_t>(c == '\n' || (c == '\r' && (p == end || *p != '\n')));
+        }
+        if (end - p >= 2 && p[0] == '/' && p[1] == '/') {
+            const void* lf = std::memchr(p + 2, '\n', static_cast<std::size_t>(end - p - 2));
+            const Byte* stop = lf != nullptr ? static_cast<const Byte*>(lf) : end;
+            if (std::memchr(p, '\r', static_cast<std::size_t>(stop - p)) != nullptr) {
+                line += charclass::countLineEnds(p, stop, end); // bare CRs in the comment
+            }
+            p = stop;
+            continue;
+        }
+        return p;
+    }
+}
+
+// A quoted run from the opening `quote` at p: a backslash takes the next byte with it.
+const Byte* scanQuoted(const Byte* p, const Byte* end, Byte quote, std::uint8_t& flags,
+                       std::uint32_t& line) {
+    const Byte* start = p++;
+    bool closed = false;
+    bool lineBreaks = false;
+    while (p < end) {
+        const Byte c = *p;
+        if (c == quote) {
+            ++p;
+            closed = true;
+            break;
+        }
+        const std::size_t width = (c == '\\' && end - p >= 2) ? 2 : 1;
+        lineBreaks =
+            lineBreaks || c == '\n' || c == '\r' || p[width - 1] == '\n' || p[width - 1] == '\r';
+        p += width;
+    }
+    if (!closed) {
+        flags = kUnterminated;
+    }
+    if (lineBreaks) {
+        line += charclass::countLineEnds(start, p, end);
+    }
+    return p;
+}
+
+const Byte* scanNumber(const Byte* p, const Byte* end, TokenKind& kind) {
+    kind = TokenKind::integer;
+    if (*p == '$') {
+        ++p;
+        while (p < end && isHexDigit(*p)) {
+            ++p;
+        }
+        return p;
+    }
+    if (*p == '0' && end - p >= 3 && (p[1] == 'x' || p[1] == 'X') && isHexDigit(p[2])) {
+        p += 2;
+        while (p < end && isHexDigit(*p)) {
+            ++p;
+        }
+        return p;
+    }
+    while (p < end && isDigit(*p)) {
+        ++p;
+    }
+    if (p < end && *p == '.') {
+        kind = TokenKind::real;
+        ++p;
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+    }
+    return p;
+}
+
+// Operators; `width` is set to the number of bytes taken.
+Punct scanPunct(const Byte* p, const Byte* end, std::size_t& width) {
+    const bool eqNext = end - p >= 2 && p[1] == '=';
+    width = 1;
+    switch (*p) {
+    case '(':
+        return Punct::lParen;
+    case ')':
+        return Punct::rParen;
+    case '[':
+        return Punct::lBracket;
+    case ']':
+        return Punct::rBracket;
+    case ',':
+        return Punct::comma;
+    case '+':
+        return Punct::plus;
+    case '-':
+        return Punct::minus;
+    case '*':
+        return Punct::star;
+    case '/':
+        return Punct::slash;
+    case '.':
+        return Punct::dot;
+    case '=':
+        width = eqNext ? 2 : 1;
+        return eqNext ? Punct::equal : Punct::assign;
+    case '<':
+        width = eqNext ? 2 : 1;
+        return eqNext ? Punct::lessEqual : Punct::less;
+    case '>':
+        width = eqNext ? 2 : 1;
+        return eqNext ? Punct::greaterEqual : Punct::greater;
+    case '!':
+        if (eqNext) {
+            width = 2;
+            return Punct::notEqual;
+        }
+        return Punct::none;
+    default:
+        return Punct::none;
+    }
+}
+
+Token scanToken(const Byte* base, const Byte*& p, const Byte* end, std::uint32_t& line) {
+    Token t;
+    t.line = line;
+    const Byte* start = p;
+    const Byte c = *p;
+    if (charclass::kNameStart[c]) {
+        ++p;
+        while (p < end && charclass::kNamePart[*p]) {
+            ++p;
+        }
+        t.kind = TokenKind::name;
+    } else if (isDigit(c) || (c == '.' && end - p >= 2 && isDigit(p[1])) ||
+               (c == '$' && end - p >= 2 && isHexDigit(p[1]))) {
+        p = scanNumber(p, end, t.kind);
+    } else if (c == '"' || c == '\'') {
+        p = scanQuoted(p, end, c, t.flags, line);
+        t.kind = c == '"' ? TokenKind::string : TokenKind::rawcode;
+    } else {
+        std::size_t width = 1;
+        t.punct = scanPunct(p, end, width);
+        t.kind = t.punct == Punct::none ? TokenKind::other : TokenKind::punct;
+        p += width;
+    }
+    t.begin = static_cast<std::uint32_t>(start - base);
+    t.end = static_cast<std::uint32_t>(p - base);
+    return t;
+}
+
+} // namespace
+
+JassTokenizer::JassTokenizer(std::string_view script) : JassTokenizer(script, 0, script.size()) {}
+
+JassTokenizer::JassTokenizer(std::string_view script, std::size_t begin, std::size_t end) {
+    const std::size_t size = std::min<std::size_t>(script.size(), kMaxScriptBytes);
+    end = std::min(end, size);
+    begin = std::min(begin, end);
+    base_ = reinterpret_cast<const Byte*>(script.data());
+    pos_ = base_ + begin;
+    end_ = base_ + end;
+    if (begin == 0 && end_ - pos_ >= 3 && pos_[0] == 0xEF && pos_[1] == 0xBB && pos_[2] == 0xBF) {
+        pos_ += 3;
+    }
+}
+
+std::size_t JassTokenizer::read(Token* out, std::size_t capacity) {
+    std::size_t n = 0;
+    const Byte* p = pos_;
+    std::uint32_t line = line_;
+    while (n < capacity) {
+        p = skipBlank(p, end_, line);
+        if (p == end_) {
+            Token t;
+            t.begin = t.end = static_cast<std::uint32_t>(end_ - base_);
+            t.line = line;
+            out[n++] = t;
+            break;
+        }
+        out[n++] = scanToken(base_, p, end_, line);
+    }
+    pos_ = p;
+    line_ = line;
+    return n;
+}
+
+} // namespace quorvell::deep

@@ -1,0 +1,3 @@
+﻿call TriggerRegisterPlayerChatEvent( gg_trg_A, Player(0), "-a", true )
+// "unterminated
+"open

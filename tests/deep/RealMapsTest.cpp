@@ -1,0 +1,201 @@
+// The deep scan of every shared real map, against the committed golden table
+// deep-rows.tsv, and against the window's rows: every row the window shows is a
+// registered row of the deep scan, but for the differences listed here with their reason.
+//
+// QUORVELL_WRITE_DEEP_ROWS=1 writes the golden table from this build's rows instead of
+// comparing (then check the changes by reading the scripts).
+#include "deep/DeepScan.h"
+#include "map/MapArchiveReader.h"
+#include "map/ScriptTranscoder.h"
+#include "map/StormApi.h"
+#include "scan/ScanDriver.h"
+#include "tests/deep/DeepTestSupport.h"
+#include "tests/support/RecordingSink.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace quorvell::deep {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as the window's drop target delivers it: in the ANSI code page on Windows.
+std::string ansiPath(const fs::path& path) {
+#ifdef _WIN32
+    const std::wstring wide = path.wstring();
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
+    }
+    out.resize(out.size() - 1);
+    return out;
+#else
+    return path.string();
+#endif
+}
+
+std::string utf8Name(const fs::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+std::vector<fs::path> sharedMaps(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".w3x" || ext == ".w3m")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+DeepScanResult deepScan(const fs::path& map) {
+    MapArchiveReader reader(systemStormApi());
+    return deepScanMap(reader, Text(ansiPath(map)));
+}
+
+// The golden table's lines by map file name (comment lines start with '#').
+std::map<std::string, std::vector<std::string>> readGolden(const fs::path& path) {
+    std::map<std::string, std::vector<std::string>> table;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        table[line.substr(0, line.find('\t'))].push_back(line);
+    }
+    return table;
+}
+
+TEST(DeepRealMapsTest, EveryMapGivesTheRowsOfTheGoldenTable) {
+    const auto dir = quorvell::testing::sharedMapsDir();
+    if (!dir) {
+        GTEST_SKIP() << "skipped: the shared maps folder (../shared/maps beside the checkout) "
+                        "is absent";
+    }
+    const fs::path goldenPath = quorvell::testing::sourceDir() / "tests" / "deep" / "deep-rows.tsv";
+    const bool write = std::getenv("QUORVELL_WRITE_DEEP_ROWS") != nullptr;
+    const auto golden = readGolden(goldenPath);
+    std::ostringstream written;
+    written << "# map file\tkind\tplayer\tcommand\tmatch\tfunction\tline\tanyCase"
+               " (TAB, LF, CR and backslash in cells written \\t \\n \\r \\\\)\n";
+    std::size_t maps = 0;
+    for (const fs::path& map : sharedMaps(*dir)) {
+        const std::string name = utf8Name(map);
+        SCOPED_TRACE(name);
+        std::vector<std::string> lines;
+        for (const CommandRow& row : deepScan(map).rows) {
+            lines.push_back(testing::goldenLine(name, row));
+            written << lines.back() << "\n";
+        }
+        if (!write) {
+            const auto it = golden.find(testing::escapeCell(name));
+            EXPECT_EQ(lines, it == golden.end() ? std::vector<std::string>{} : it->second);
+        }
+        ++maps;
+    }
+    EXPECT_GT(maps, 0u);
+    if (write) {
+        std::ofstream(goldenPath, std::ios::binary) << written.str();
+    }
+}
+
+struct WindowRow {
+    std::string player;
+    std::string command;
+    std::string match;
+    friend bool operator<(const WindowRow& a, const WindowRow& b) {
+        return std::tie(a.player, a.command, a.match) < std::tie(b.player, b.command, b.match);
+    }
+};
+
+struct KnownDifference {
+    const char* map;
+    WindowRow row;
+    const char* reason;
+};
+
+// Window rows the deep scan reports otherwise, each once.
+const std::vector<KnownDifference>& knownDifferences() {
+    static const std::vector<KnownDifference> list = {
+        {"12_ForestDefense_0.20c.w3x",
+         {"\xE7\x8E\xA9\xE5\xAE\xB6"
+          "1",
+          "-debug", "true"},
+         "the player argument is uc[QJ]: without brackets the window reads the number 0; the "
+         "deep row keeps the argument as written"},
+        {"30_WarcraftMaul_base.w3x",
+         {"\xE7\x8E\xA9\xE5\xAE\xB6"
+          "1",
+          "-t ", "false"},
+         "the registration is commented out (//call ...): the window does not skip comments"},
+    };
+    return list;
+}
+
+TEST(DeepRealMapsTest, EveryWindowRowIsARegisteredRow) {
+    const auto dir = quorvell::testing::sharedMapsDir();
+    if (!dir) {
+        GTEST_SKIP() << "skipped: the shared maps folder (../shared/maps beside the checkout) "
+                        "is absent";
+    }
+    for (const fs::path& map : sharedMaps(*dir)) {
+        const std::string name = utf8Name(map);
+        SCOPED_TRACE(name);
+        MapArchiveReader reader(systemStormApi());
+        quorvell::testing::RecordingSink window;
+        ScanDriver(reader, window).scanMapFile(Text(ansiPath(map)));
+
+        std::multiset<WindowRow> registered;
+        for (const CommandRow& row : deepScan(map).rows) {
+            if (row.kind == CommandKind::registered) {
+                registered.insert(WindowRow{row.player, row.command, row.match});
+            }
+        }
+        std::multiset<WindowRow> known;
+        for (const KnownDifference& d : knownDifferences()) {
+            if (name == d.map) {
+                known.insert(d.row);
+            }
+        }
+        for (const ResultRow& r : window.rows) {
+            const WindowRow row{ansiToUtf8(r.playerLabel.view()), ansiToUtf8(r.command.view()),
+                                ansiToUtf8(r.matchFlag.view())};
+            if (const auto it = registered.find(row); it != registered.end()) {
+                registered.erase(it);
+            } else if (const auto k = known.find(row); k != known.end()) {
+                known.erase(k);
+            } else {
+                ADD_FAILURE() << "window row not among the deep rows: " << row.player << " | "
+                              << row.command << " | " << row.match;
+            }
+        }
+        EXPECT_TRUE(known.empty()) << "a listed difference no longer occurs";
+    }
+}
+
+} // namespace
+} // namespace quorvell::deep
