@@ -141,6 +141,36 @@ TEST(RowFormatTest, AMapThatIsNotOkIsNamedOnStandardErrorOrInItsStatus) {
     }
 }
 
+TEST(RowFormatTest, DeepRowsCarryKindFunctionLineAndCaseInEveryFormat) {
+    const ScanInput input{"m.w3x", "m.w3x", std::nullopt};
+    MapReport report;
+    report.deepRows = {
+        {"玩家1", "-ap", "true ", deep::CommandKind::registered, "InitTrig_A", 12, false},
+        {"", "-air", "", deep::CommandKind::compared, "Actions", 7109, true},
+        {"Player(i)", "a\tb", "false", deep::CommandKind::prefix, "", 3, false},
+    };
+    const OutputSettings tsv{OutputFormat::tsv, false, true, true};
+    EXPECT_EQ(formatReport(input, report, tsv).out,
+              "m.w3x\t玩家1\t-ap\ttrue \tregistered\tInitTrig_A\t12\t\n"
+              "m.w3x\t\t-air\t\tcompared\tActions\t7109\tany\n"
+              "m.w3x\tPlayer(i)\ta\\tb\tfalse\tprefix\t\t3\t\n");
+    const OutputSettings csv{OutputFormat::csv, false, false, true};
+    EXPECT_EQ(formatHeader(csv), "map,player,command,match,kind,function,line,case\r\n");
+    EXPECT_EQ(formatReport(input, report, csv).out,
+              "m.w3x,玩家1,-ap,\"true \",registered,InitTrig_A,12,\r\n"
+              "m.w3x,,-air,,compared,Actions,7109,any\r\n"
+              "m.w3x,Player(i),a\tb,false,prefix,,3,\r\n");
+    const OutputSettings jsonl{OutputFormat::jsonl, false, false, true};
+    EXPECT_EQ(formatReport(input, report, jsonl).out,
+              "{\"map\":\"m.w3x\",\"player\":\"玩家1\",\"command\":\"-ap\",\"match\":\"true \","
+              "\"kind\":\"registered\",\"function\":\"InitTrig_A\",\"line\":12}\n"
+              "{\"map\":\"m.w3x\",\"player\":\"\",\"command\":\"-air\",\"match\":\"\","
+              "\"kind\":\"compared\",\"function\":\"Actions\",\"line\":7109,\"case\":\"any\"}\n"
+              "{\"map\":\"m.w3x\",\"player\":\"Player(i)\",\"command\":\"a\\tb\",\"match\":"
+              "\"false\",\"kind\":\"prefix\",\"function\":\"\",\"line\":3}\n"
+              "{\"map\":\"m.w3x\",\"status\":\"ok\",\"rows\":3}\n");
+}
+
 TEST(ProgressLineTest, TextCountsWithThousandsSeparators) {
     EXPECT_EQ(ProgressLine::text(312, 4096, 2), "312/4,096 maps, 2 not read");
     EXPECT_EQ(ProgressLine::text(0, 1, 0), "0/1 maps, 0 not read");

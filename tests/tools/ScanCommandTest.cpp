@@ -161,8 +161,55 @@ TEST_F(ScanCommandTest, MapsAreScannedWithTheFallbackAndTheOthersNamedOnStandard
     EXPECT_EQ(run({a, notMap}), 0);
 }
 
+TEST_F(ScanCommandTest, DeepFindsWhatTheWindowMissesAndLeavesTheDefaultAsItWas) {
+    const std::string script =
+        "globals\n"
+        "    constant string CMD = \"-gold\"\n"
+        "endglobals\n"
+        "function Chat takes nothing returns nothing\n"
+        "    if GetEventPlayerChatString() == \"-air\" then\n"
+        "    endif\n"
+        "endfunction\n"
+        "function Init takes nothing returns nothing\n" +
+        std::string("    ") + registration(0, "-") +
+        "    call TriggerRegisterPlayerChatEvent( t, Player(1), CMD, true )\n"
+        "endfunction\n";
+    const auto jass = write("m.j", script);
+    EXPECT_EQ(run({"--script", jass}), 0);
+    EXPECT_EQ(out_.str(), kPlayer + "1\t-\tfalse \n");
+    EXPECT_EQ(run({"--deep", "--script", jass}), 0);
+    EXPECT_EQ(out_.str(), "\t-air\t\tcompared\tChat\t5\t\n"
+                          "玩家1\t-\tfalse \tregistered\tInit\t9\t\n"
+                          "玩家2\t-gold\ttrue \tregistered\tInit\t10\t\n");
+
+    const auto lua =
+        write("m.lua", "function InitTrig_X()\n"
+                       "  TriggerRegisterPlayerChatEvent(t, Player(0), \"-x\" .. \"y\", true)\n"
+                       "end\n");
+    EXPECT_EQ(run({"--deep", "--script", lua}), 0);
+    EXPECT_EQ(out_.str(), "玩家1\t-xy\ttrue\tregistered\tInitTrig_X\t2\t\n");
+    EXPECT_EQ(run({"--script", lua}), 0);
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(ScanCommandTest, DeepMapsTakeTheLuaScriptAndTellAMapWithoutScript) {
+    const auto lua = write("lua.w3x", "archive");
+    const auto none = write("none.w3x", "archive");
+    api_.archives[lua]["war3map.lua"] = {
+        "function Init()\n  TriggerRegisterPlayerChatEvent(t, Player(3), \"-ok\", false)\nend\n"};
+    api_.archives[none]["war3map.w3i"] = {"info"};
+    EXPECT_EQ(run({"--deep", "--format", "jsonl", lua, none}), 0);
+    EXPECT_EQ(out_.str(), "{\"map\":\"" + lua +
+                              "\",\"player\":\"玩家4\",\"command\":\"-ok\",\"match\":\"false\","
+                              "\"kind\":\"registered\",\"function\":\"Init\",\"line\":2}\n"
+                              "{\"map\":\"" +
+                              lua + "\",\"status\":\"ok\",\"rows\":1}\n" + "{\"map\":\"" + none +
+                              "\",\"status\":\"no script\",\"rows\":0}\n");
+}
+
 TEST_F(ScanCommandTest, OptionsThatExcludeEachOtherAreAUsageError) {
     EXPECT_EQ(run({"--text", "--script", "x"}), 2);
+    EXPECT_EQ(run({"--deep", "--text", "x"}), 2);
     EXPECT_NE(err_.str().find("Usage:"), std::string::npos);
     EXPECT_EQ(run({"--utf8"}), 2);
     EXPECT_EQ(run({"--help"}), 0);

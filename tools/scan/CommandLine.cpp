@@ -26,6 +26,10 @@ constexpr const char* kFooter =
     "  A map is ok, \"no script\", \"not a map\" or \"unreadable\"; tsv and csv name the\n"
     "  ones that are not ok on standard error.\n"
     "\n"
+    "With --deep each row also has kind (registered, compared or prefix), function (the\n"
+    "enclosing one), line (in the script) and case (\"any\" when the message is lower-cased\n"
+    "before the comparison); --script files ending in .lua are read as Lua.\n"
+    "\n"
     "Exit status: 0 done (also without rows), 1 some input could not be read, 2 usage\n"
     "error or no usable archive library.";
 
@@ -48,6 +52,11 @@ std::variant<ScanOptions, int> parseCommandLine(const std::vector<std::string>& 
     scriptFlag->excludes(textFlag);
     app.add_flag("--utf8", options.utf8,
                  "tsv: write the cells in UTF-8 instead of the ANSI code page (936)");
+    app.add_flag("--deep", options.deep,
+                 "every command the script answers to, not only the window's rows: also texts\n"
+                 "compared with the chat message, registrations through names, the string\n"
+                 "table, wrappers, and Lua scripts (rows in UTF-8, with kind, function, line)")
+        ->excludes(textFlag);
     const std::map<std::string, OutputFormat> formats{
         {"tsv", OutputFormat::tsv}, {"csv", OutputFormat::csv}, {"jsonl", OutputFormat::jsonl}};
     app.add_option("--format", options.format, "tsv, csv or jsonl")

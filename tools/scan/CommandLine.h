@@ -15,6 +15,7 @@ struct ScanOptions {
     InputKind kind = InputKind::map;
     OutputFormat format = OutputFormat::tsv;
     bool utf8 = false;
+    bool deep = false;
     bool quiet = false;
     unsigned jobs = 0; // 0: one per processor
     std::vector<std::string> paths;

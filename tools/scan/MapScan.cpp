@@ -2,6 +2,7 @@
 
 #include "base/ByteBuffer.h"
 #include "base/Memory.h"
+#include "deep/DeepScan.h"
 #include "map/MapArchiveReader.h"
 #include "map/ScriptTranscoder.h"
 #include "map/StormApi.h"
@@ -74,7 +75,7 @@ MapReport unreadable(std::string reason) {
     return report;
 }
 
-MapReport scanMap(const ScanInput& input, StormApi& api) {
+MapReport scanMap(const ScanInput& input, StormApi& api, bool deep) {
     const auto libraryPath = libraryPathOf(input.path);
     if (!libraryPath) {
         return unreadable("the path cannot be written in the ANSI code page, which the archive "
@@ -83,21 +84,34 @@ MapReport scanMap(const ScanInput& input, StormApi& api) {
     MapReport report;
     ObservedStormApi observed(api);
     MapArchiveReader reader(observed);
-    CollectingSink sink(report.rows);
-    ScanDriver(reader, sink).scanMapFile(Text(std::string_view(*libraryPath)));
+    const Text path{std::string_view(*libraryPath)};
+    bool hasScript = false;
+    if (deep) {
+        deep::DeepScanResult found = deep::deepScanMap(reader, path);
+        report.deepRows = std::move(found.rows);
+        hasScript = found.hasScript;
+    } else {
+        CollectingSink sink(report.rows);
+        ScanDriver(reader, sink).scanMapFile(path);
+        hasScript = observed.scriptFound;
+    }
     if (!observed.archiveOpened) {
         // No archive: a file that cannot be read, or one that is no map.
         if (auto reason = unreadableReason(input.path)) {
             return unreadable(std::move(*reason));
         }
         report.status = MapStatus::notAMap;
-    } else if (!observed.scriptFound) {
+    } else if (!hasScript) {
         report.status = MapStatus::noScript;
     }
     return report;
 }
 
-MapReport scanScriptFile(const ScanInput& input, InputKind kind) {
+bool endsWithLua(const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".lua") == 0;
+}
+
+MapReport scanScriptFile(const ScanInput& input, InputKind kind, bool deep) {
     std::ifstream in(input.path, std::ios::binary);
     if (!in) {
         return unreadable(unreadableReason(input.path).value_or("cannot be opened"));
@@ -107,6 +121,12 @@ MapReport scanScriptFile(const ScanInput& input, InputKind kind) {
         return unreadable(unreadableReason(input.path).value_or("cannot be read"));
     }
     MapReport report;
+    if (deep) {
+        const auto language =
+            endsWithLua(input.display) ? deep::ScriptLanguage::lua : deep::ScriptLanguage::jass;
+        report.deepRows = deep::deepScanScript(bytes, language, {}).rows;
+        return report;
+    }
     CollectingSink sink(report.rows);
     if (kind == InputKind::utf8Script) {
         const Text script = ScriptTranscoder::transcodeScript(ByteBuffer::fromBytes(bytes));
@@ -133,12 +153,13 @@ const char* statusName(MapStatus status) {
     return "unreadable";
 }
 
-MapReport scanInput(const ScanInput& input, InputKind kind, StormApi& api) {
+MapReport scanInput(const ScanInput& input, InputKind kind, StormApi& api, bool deep) {
     if (input.unreadable) {
         return unreadable(*input.unreadable);
     }
     try {
-        return kind == InputKind::map ? scanMap(input, api) : scanScriptFile(input, kind);
+        return kind == InputKind::map ? scanMap(input, api, deep)
+                                      : scanScriptFile(input, kind, deep);
     } catch (const OutOfMemory& e) {
         MapReport report = unreadable("out of memory (" + std::to_string(e.bytes()) + " bytes)");
         report.outOfMemory = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/ResultSink.h"
+#include "deep/CommandRow.h"
 #include "tools/scan/ScanInputs.h"
 
 #include <cstddef>
@@ -34,11 +35,16 @@ struct MapReport {
     std::string error;           // with unreadable: the system's reason
     bool outOfMemory = false;    // unreadable because memory ran out; `error` says how much
     std::vector<ResultRow> rows; // the window's rows, cells in the ANSI code page
+    std::vector<deep::CommandRow> deepRows; // with the deep scan instead: every command, UTF-8
+
+    std::size_t rowCount() const { return rows.size() + deepRows.size(); }
 };
 
-// Scans `input`. Reads maps through `api`, which must serve one caller per map at a time;
-// memory that runs out gives the status unreadable with outOfMemory set.
-MapReport scanInput(const ScanInput& input, InputKind kind, StormApi& api);
+// Scans `input`: as the window does, or with `deep` every command the script answers to
+// (a script file is then Lua when its name ends in ".lua", JASS otherwise). Reads maps
+// through `api`, which must serve one caller per map at a time; memory that runs out
+// gives the status unreadable with outOfMemory set.
+MapReport scanInput(const ScanInput& input, InputKind kind, StormApi& api, bool deep = false);
 
 // The words a status is written with: "ok", "no script", "not a map", "unreadable".
 const char* statusName(MapStatus status);

@@ -64,15 +64,61 @@ std::string jsonlRows(const ScanInput& input, const MapReport& report) {
         object["match"] = cells[2];
         out += dumpLine(object);
     }
+    return out;
+}
+
+// A deep row's cells after the map: player, command, match, kind, function, line, case.
+std::array<std::string, 7> deepCells(const deep::CommandRow& row) {
+    return {row.player,
+            row.command,
+            row.match,
+            std::string(deep::kindName(row.kind)),
+            row.function,
+            std::to_string(row.line),
+            row.anyCase ? "any" : ""};
+}
+
+std::string deepRows(const ScanInput& input, const MapReport& report,
+                     const OutputSettings& settings) {
+    std::string out;
+    for (const deep::CommandRow& row : report.deepRows) {
+        const auto cells = deepCells(row);
+        if (settings.format == OutputFormat::jsonl) {
+            Json object;
+            object["map"] = input.display;
+            object["player"] = row.player;
+            object["command"] = row.command;
+            object["match"] = row.match;
+            object["kind"] = cells[3];
+            object["function"] = row.function;
+            object["line"] = row.line;
+            if (row.anyCase) {
+                object["case"] = "any";
+            }
+            out += dumpLine(object);
+            continue;
+        }
+        const bool csv = settings.format == OutputFormat::csv;
+        std::string line = csv ? csvField(input.display) + ','
+                               : (settings.prefixed ? input.display + '\t' : std::string());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += i == 0 ? "" : (csv ? "," : "\t");
+            line += csv ? csvField(cells[i]) : escapeCell(cells[i]);
+        }
+        out += line + (csv ? "\r\n" : "\n");
+    }
+    return out;
+}
+
+std::string statusObject(const ScanInput& input, const MapReport& report) {
     Json status;
     status["map"] = input.display;
     status["status"] = statusName(report.status);
-    status["rows"] = report.rows.size();
+    status["rows"] = report.rowCount();
     if (report.status == MapStatus::unreadable) {
         status["error"] = report.error;
     }
-    out += dumpLine(status);
-    return out;
+    return dumpLine(status);
 }
 
 std::string errorLine(const ScanInput& input, const MapReport& report,
@@ -139,22 +185,27 @@ std::string jsonString(std::string_view text) {
 }
 
 std::string formatHeader(const OutputSettings& settings) {
-    return settings.format == OutputFormat::csv ? "map,player,command,match\r\n" : std::string();
+    if (settings.format != OutputFormat::csv) {
+        return {};
+    }
+    return settings.deep ? "map,player,command,match,kind,function,line,case\r\n"
+                         : "map,player,command,match\r\n";
 }
 
 FormattedReport formatReport(const ScanInput& input, const MapReport& report,
                              const OutputSettings& settings) {
     FormattedReport formatted;
-    switch (settings.format) {
-    case OutputFormat::tsv:
+    if (settings.deep) {
+        formatted.out = deepRows(input, report, settings);
+    } else if (settings.format == OutputFormat::tsv) {
         formatted.out = tsvRows(input, report, settings);
-        break;
-    case OutputFormat::csv:
+    } else if (settings.format == OutputFormat::csv) {
         formatted.out = csvRows(input, report);
-        break;
-    case OutputFormat::jsonl:
+    } else {
         formatted.out = jsonlRows(input, report);
-        break;
+    }
+    if (settings.format == OutputFormat::jsonl) {
+        formatted.out += statusObject(input, report);
     }
     formatted.err = errorLine(input, report, settings);
     return formatted;

@@ -11,6 +11,11 @@
 //          that cannot be read). UTF-8; malformed bytes in a path become U+FFFD.
 // The cells of csv and jsonl are the window's texts in UTF-8, as tsv writes them with
 // --utf8.
+//
+// The deep scan's rows (UTF-8 in every format) add, after the match flag: kind
+// ("registered", "compared", "prefix"), function, line, and case ("any" where the chat
+// message is lower-cased before the comparison, empty otherwise). jsonl writes the line
+// as a number and the case only where it is "any".
 #pragma once
 
 #include "tools/scan/MapScan.h"
@@ -27,6 +32,7 @@ struct OutputSettings {
     OutputFormat format = OutputFormat::tsv;
     bool utf8 = false;     // tsv: cells in UTF-8
     bool prefixed = false; // tsv: lines start with the input's name
+    bool deep = false;     // the deep scan's rows and columns
 };
 
 // A tsv cell: backslash, TAB, LF and CR written `\\`, `\t`, `\n`, `\r`.

@@ -31,14 +31,14 @@ int scanAll(const ScanOptions& options, std::ostream& out, std::ostream& err, St
     const ScanInputs collected = collectInputs(options.paths, options.kind == InputKind::map);
     const std::vector<ScanInput>& inputs = collected.inputs;
     const OutputSettings settings{options.format, options.utf8,
-                                  inputs.size() > 1 || collected.anyFolder};
+                                  inputs.size() > 1 || collected.anyFolder, options.deep};
 
     out << formatHeader(settings);
     ProgressLine progress(err, terminal.stderrIsTerminal && !options.quiet && inputs.size() > 1,
                           inputs.size());
     int status = 0;
     const std::function<Outcome(std::size_t)> work = [&](std::size_t i) {
-        const MapReport report = scanInput(inputs[i], options.kind, api);
+        const MapReport report = scanInput(inputs[i], options.kind, api, options.deep);
         return Outcome{formatReport(inputs[i], report, settings), report.status};
     };
     const std::function<void(std::size_t, Outcome&)> take = [&](std::size_t, Outcome& outcome) {
