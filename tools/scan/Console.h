@@ -16,4 +16,10 @@ bool stderrIsTerminal();
 // Standard output carries bytes as they are: no newline translation on Windows.
 void useBinaryStandardOutput();
 
+// Each map takes buffers of its script's size and frees them again: keep freed memory in
+// the process for the next map rather than handing it back to the system and having the
+// next map fault in fresh, zeroed pages (the C library's allocator on Linux; elsewhere
+// nothing to do). Peak memory stays what the largest maps need.
+void keepFreedMemoryForReuse();
+
 } // namespace quorvell::tools

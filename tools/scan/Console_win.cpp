@@ -36,4 +36,6 @@ void useBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void keepFreedMemoryForReuse() {}
+
 } // namespace quorvell::tools

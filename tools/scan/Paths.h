@@ -4,6 +4,7 @@
 // elsewhere.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ std::string displayOf(const std::filesystem::path& path);
 // The path as the archive library takes it: the ANSI code page on Windows, the bytes as
 // they are elsewhere. Nothing when the code page cannot hold the path.
 std::optional<std::string> libraryPathOf(const std::filesystem::path& path);
+
+// The file opened for reading in binary, or null with errno set.
+std::FILE* openForReading(const std::filesystem::path& path);
 
 // Why a file cannot be read, in the system's words, or nothing when its first byte
 // can be read (an empty file counts as readable).

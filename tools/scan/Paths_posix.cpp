@@ -1,8 +1,6 @@
 #include "tools/scan/Paths.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace quorvell::tools {
 
@@ -22,17 +20,8 @@ std::string ansiDisplayOf(const std::filesystem::path& path) {
     return path.native();
 }
 
-std::optional<std::string> unreadableReason(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return std::string(std::strerror(errno));
-    }
-    std::optional<std::string> reason;
-    if (std::fgetc(f) == EOF && std::ferror(f) != 0) {
-        reason = std::strerror(errno);
-    }
-    std::fclose(f);
-    return reason;
+std::FILE* openForReading(const std::filesystem::path& path) {
+    return std::fopen(path.c_str(), "rb");
 }
 
 } // namespace quorvell::tools

@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace quorvell::tools {
 
@@ -58,17 +56,8 @@ std::string ansiDisplayOf(const std::filesystem::path& path) {
     return narrow(path.native(), CP_ACP, nullptr);
 }
 
-std::optional<std::string> unreadableReason(const std::filesystem::path& path) {
-    std::FILE* f = _wfopen(path.c_str(), L"rb");
-    if (f == nullptr) {
-        return std::string(std::strerror(errno));
-    }
-    std::optional<std::string> reason;
-    if (std::fgetc(f) == EOF && std::ferror(f) != 0) {
-        reason = std::strerror(errno);
-    }
-    std::fclose(f);
-    return reason;
+std::FILE* openForReading(const std::filesystem::path& path) {
+    return _wfopen(path.c_str(), L"rb");
 }
 
 } // namespace quorvell::tools

@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
     using namespace quorvell::tools;
     useBinaryStandardOutput();
+    keepFreedMemoryForReuse();
     std::ios::sync_with_stdio(false);
     return runScanCommand(programArguments(argc, argv), std::cout, std::cerr,
                           Terminal{stderrIsTerminal()});
