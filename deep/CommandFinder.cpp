@@ -98,9 +98,22 @@ class TextResolver {
     const TriggerStrings& strings_;
 };
 
-std::vector<CommandRow> finishRows(FinderState& state, const TriggerStrings& strings) {
-    std::stable_sort(state.rows.begin(), state.rows.end(),
-                     [](const PendingRow& a, const PendingRow& b) { return a.anchor < b.anchor; });
+std::vector<CommandRow> finishRows(FinderState& state, std::size_t firstWalkRows,
+                                   const TriggerStrings& strings) {
+    // A walk gives its rows almost always in script order (a comparison inside a
+    // registration's arguments comes before it): each walk's rows are sorted only when
+    // they need it, then the second walk's are merged in.
+    const auto byAnchor = [](const PendingRow& a, const PendingRow& b) {
+        return a.anchor < b.anchor;
+    };
+    const auto second = state.rows.begin() + static_cast<std::ptrdiff_t>(firstWalkRows);
+    for (const auto& [from, to] :
+         {std::pair{state.rows.begin(), second}, std::pair{second, state.rows.end()}}) {
+        if (!std::is_sorted(from, to, byAnchor)) {
+            std::stable_sort(from, to, byAnchor);
+        }
+    }
+    std::inplace_merge(state.rows.begin(), second, state.rows.end(), byAnchor);
     TextResolver resolver(state, strings);
     std::vector<CommandRow> out;
     out.reserve(state.rows.size());
@@ -152,15 +165,18 @@ std::vector<CommandRow> findCommands(std::string_view script, ScriptLanguage lan
     FinderState state;
     state.script = script;
     state.language = language;
+    std::size_t firstWalkRows = 0;
     if (language == ScriptLanguage::lua) {
         detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::full).run();
+        firstWalkRows = state.rows.size();
         if (!state.wrappers.empty()) {
             detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::wrapperCalls).run();
         }
     } else {
         detail::ScriptWalker<ScriptLanguage::jass>(state, detail::WalkMode::full).run();
+        firstWalkRows = state.rows.size();
     }
-    return finishRows(state, strings);
+    return finishRows(state, firstWalkRows, strings);
 }
 
 } // namespace quorvell::deep

@@ -64,6 +64,7 @@ struct Capture {
     CaptureKind kind = CaptureKind::none;
     Span name;
     std::uint32_t rhsBegin = 0;
+    bool declaredText = false; // JASS: declared `string NAME = ...` (a global's definition)
 };
 
 // One open bracket, or a statement level (a function body, or the script's top level).
@@ -177,7 +178,15 @@ struct FinderState {
     std::unordered_map<std::string, std::uint32_t> definitionsByLastPart; // Lua
     std::unordered_map<std::string, Value> getters;
     std::unordered_map<std::string_view, NameInfo> globals;
-    std::uint64_t globalLengths = 0; // bit (size % 64) of every name in globals
+    std::array<std::uint64_t, 4> globalsFilter{}; // see nameFilterBit
 };
+
+// A bit of FinderState::globalsFilter for a name: a name whose bit is clear is not in the
+// table, without hashing it (most assignments in a JASS function are to locals).
+inline std::size_t nameFilterBit(std::string_view name) {
+    const std::size_t mix = name.size() * 31u + static_cast<unsigned char>(name.front()) * 7u +
+                            static_cast<unsigned char>(name.back());
+    return mix % 256u;
+}
 
 } // namespace quorvell::deep::detail

@@ -81,6 +81,11 @@ TEST(CommandFinderTest, JassRegistrations) {
          R"(call TriggerRegisterPlayerChatEvent(t, Player(0), "\q\\", true))",
          J,
          {"registered|" P "1|-say \"hi\"\\\t|true||1", "registered|" P "1|\\q\\|true||2"}},
+        {"a comparison inside a registration's arguments comes after it",
+         "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-r\",\n"
+         "    GetEventPlayerChatString() == \"-c\")\n",
+         J,
+         {"registered|" P "1|-r|\n    GetEventPlayerChatString(||1", "compared||-c|||2"}},
         {"the empty text is kept: a registration for every message",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"\", false)\n",
          J,
