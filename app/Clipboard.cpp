@@ -1,6 +1,6 @@
 #include "app/Clipboard.h"
 
-#include "app/Handles.h"
+#include "win/Handles.h"
 
 #include <windows.h>
 

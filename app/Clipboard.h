@@ -1,7 +1,7 @@
 // The copy command's clipboard write: one text as CF_TEXT, nothing else.
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 namespace quorvell {
 

@@ -3,7 +3,7 @@
 // tested on every build; the values are the system's (DROPEFFECT_*, MK_*).
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <cstdint>
 #include <string>

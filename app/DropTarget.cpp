@@ -1,7 +1,7 @@
 #include "app/DropTarget.h"
 
 #include "app/DropRules.h"
-#include "app/Handles.h"
+#include "win/Handles.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

@@ -4,7 +4,7 @@
 // registered one.
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <windows.h>
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/DropTarget.h"
-#include "app/Handles.h"
 #include "app/Menus.h"
 #include "app/ResultList.h"
-#include "scan/Text.h"
+#include "base/Text.h"
+#include "win/Handles.h"
 
 #include <windows.h>
 

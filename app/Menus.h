@@ -3,7 +3,7 @@
 // this definition each time it is shown.
 #pragma once
 
-#include "app/Handles.h"
+#include "win/Handles.h"
 
 #include <array>
 

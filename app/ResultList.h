@@ -3,8 +3,8 @@
 // ANSI text exactly as the scan made them.
 #pragma once
 
-#include "scan/ResultSink.h"
-#include "scan/Text.h"
+#include "base/ResultSink.h"
+#include "base/Text.h"
 
 #include <windows.h>
 

@@ -1,13 +1,16 @@
 // quorvell.exe: start-up and shutdown.
-#include "app/Handles.h"
 #include "app/MainWindow.h"
 #include "app/MessageLoop.h"
 #include "app/WorkingDirectory.h"
-#include "map/FatalError.h"
+#include "base/FatalError.h"
+#include "base/Memory.h"
+#include "win/Handles.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Any allocation that fails from here on ends in the fatal error box.
+    quorvell::setMemoryFailurePolicy(&quorvell::fatalMemoryError);
     quorvell::enterProgramFolder();
     const quorvell::OleSession ole;
     int exitCode = 0;

@@ -1,25 +1,104 @@
-// Reading the largest real script (17 MB, zlib) out of its map: our reader against
-// the system's StormLib, side by side; and opening and closing the map.
+// The archive reader against the system's StormLib, each pair measured in the same
+// run; the ratios (ours / StormLib, real time) are printed at the end. Goal: every
+// ratio at most 1.0.
+//   ReadScript/*     open 23_DWC_dwc65.w3x, read its 17 MB script (zlib) whole, close
+//   OpenClose1000/*  1,000 opens and closes of the largest shared map: our entry points
+//                    against SFileOpenArchive/SFileCloseArchive
+//   BigMap/*         a map of 200 MB written by the fixture writer when the bench starts
+//                    (in the temporary folder): a small war3map.j and 200 MB of stored,
+//                    incompressible data. Open, read war3map.j, close. Ours also reports
+//                    what it read of the file: read_open after opening, read_total after
+//                    reading the script, against file_bytes
+// Run it from the checkout (the maps are found beside it) or set QUORVELL_MAPS_DIR.
+#include "storm/Archive.h"
 #include "storm/StormExports.h"
 
 #include "tests/support/TestPaths.h"
+#include "tools/fixture/FixtureWriter.h"
 
 #include <StormLib.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const mapName = "23_DWC_dwc65.w3x";
+namespace fs = std::filesystem;
 
-std::string mapPath() {
+const char* const kScriptMapName = "23_DWC_dwc65.w3x";
+constexpr std::size_t kBigMapFiller = 200u * 1000 * 1000;
+
+std::string scriptMapPath() {
     const auto dir = quorvell::testing::sharedMapsDir();
-    return dir ? (*dir / mapName).string() : std::string();
+    return dir ? (*dir / kScriptMapName).string() : std::string();
 }
 
-bool skipWithoutMap(benchmark::State& state, const std::string& path) {
+// The largest file among the shared maps.
+std::string largestMapPath() {
+    const auto dir = quorvell::testing::sharedMapsDir();
+    if (!dir) {
+        return {};
+    }
+    fs::path largest;
+    std::uintmax_t largestSize = 0;
+    for (const auto& entry : fs::directory_iterator(*dir)) {
+        if (entry.path().extension() != ".tsv" && entry.file_size() > largestSize) {
+            largest = entry.path();
+            largestSize = entry.file_size();
+        }
+    }
+    return largest.string();
+}
+
+// The 200 MB map, written once; removed when the bench ends.
+class BigMap {
+  public:
+    static const BigMap& get() {
+        static const BigMap map;
+        return map;
+    }
+    ~BigMap() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    BigMap() {
+        path_ = (fs::temp_directory_path() / "quorvell-bench-200mb.w3x").string();
+        quorvell::fixture::FixtureArchive archive;
+        quorvell::fixture::FixtureFile script;
+        script.name = "war3map.j";
+        const std::string line =
+            "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-go\", true)\r\n";
+        for (int i = 0; i < 800; ++i) {
+            script.content.insert(script.content.end(), line.begin(), line.end());
+        }
+        quorvell::fixture::FixtureFile filler;
+        filler.name = "war3mapFiller.bin";
+        filler.compression = quorvell::fixture::Compression::none;
+        filler.content.resize(kBigMapFiller);
+        std::uint64_t s = 0x9E3779B97F4A7C15u;
+        for (auto& b : filler.content) { // incompressible
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            b = static_cast<std::uint8_t>(s);
+        }
+        archive.files.push_back(std::move(script));
+        archive.files.push_back(std::move(filler));
+        error_ = quorvell::fixture::writeFixtureArchive(archive, path_);
+    }
+    std::string path_;
+    std::string error_;
+};
+
+bool skipWithout(benchmark::State& state, const std::string& path) {
     if (path.empty()) {
         state.SkipWithError("skipped: the real maps (../shared/maps) are not present");
         return true;
@@ -27,90 +106,215 @@ bool skipWithoutMap(benchmark::State& state, const std::string& path) {
     return false;
 }
 
-void BM_OursReadScript(benchmark::State& state) {
-    const std::string path = mapPath();
-    if (skipWithoutMap(state, path)) {
-        return;
+// What our reader read of the 200 MB map, in bytes.
+struct BigMapReads {
+    std::uint64_t fileSize = 0;
+    std::uint64_t afterOpen = 0;   // header search and both tables
+    std::uint64_t total = 0;       // and then war3map.j
+    std::uint64_t tables = 0;      // the two tables as declared
+    std::uint64_t scriptBlock = 0; // war3map.j's block: sector table and sectors
+};
+
+BigMapReads& bigMapReads() {
+    static BigMapReads reads;
+    return reads;
+}
+
+// Opens `path`, reads war3map.j whole into `buffer` and closes; false on any failure.
+bool oursReadScript(const std::string& path, std::vector<std::uint8_t>& buffer) {
+    storm::Handle mpq = 0;
+    storm::Handle file = 0;
+    if (!storm::stormOpenArchive(path.c_str(), 0, 0, &mpq)) {
+        return false;
     }
+    bool ok = storm::stormOpenFile(mpq, "war3map.j", 0, &file) != 0;
+    if (ok) {
+        const std::uint32_t size = storm::stormGetFileSize(file, nullptr);
+        buffer.resize(size);
+        ok = storm::stormReadFile(file, buffer.data(), size, nullptr, nullptr) != 0;
+        storm::stormCloseFile(file);
+    }
+    storm::stormCloseArchive(mpq);
+    return ok;
+}
+
+bool stormLibReadScript(const std::string& path, std::vector<std::uint8_t>& buffer) {
+    HANDLE mpq = nullptr;
+    HANDLE file = nullptr;
+    if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq)) {
+        return false;
+    }
+    bool ok = SFileOpenFileEx(mpq, "war3map.j", SFILE_OPEN_FROM_MPQ, &file);
+    if (ok) {
+        const DWORD size = SFileGetFileSize(file, nullptr);
+        buffer.resize(size);
+        DWORD read = 0;
+        ok = SFileReadFile(file, buffer.data(), size, &read, nullptr) && read == size;
+        SFileCloseFile(file);
+    }
+    SFileCloseArchive(mpq);
+    return ok;
+}
+
+using ReadScriptFn = bool (*)(const std::string&, std::vector<std::uint8_t>&);
+
+void readScriptLoop(benchmark::State& state, const std::string& path, ReadScriptFn read) {
     std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
-        storm::Handle mpq = 0;
-        storm::Handle file = 0;
-        if (!storm::stormOpenArchive(path.c_str(), 0, 0, &mpq) ||
-            !storm::stormOpenFile(mpq, "war3map.j", 0, &file)) {
-            state.SkipWithError("our reader could not read the script");
+        if (!read(path, buffer)) {
+            state.SkipWithError("the script could not be read");
             return;
         }
-        const std::uint32_t size = storm::stormGetFileSize(file, nullptr);
-        buffer.assign(size, 0);
-        storm::stormReadFile(file, buffer.data(), size, nullptr, nullptr);
         benchmark::DoNotOptimize(buffer.data());
-        storm::stormCloseFile(file);
-        storm::stormCloseArchive(mpq);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(buffer.size()));
 }
 
-void BM_StormLibReadScript(benchmark::State& state) {
-    const std::string path = mapPath();
-    if (skipWithoutMap(state, path)) {
-        return;
+void BM_ReadScript(benchmark::State& state, ReadScriptFn read) {
+    const std::string path = scriptMapPath();
+    if (!skipWithout(state, path)) {
+        readScriptLoop(state, path, read);
     }
-    std::vector<std::uint8_t> buffer;
-    for (auto _ : state) {
-        HANDLE mpq = nullptr;
-        HANDLE file = nullptr;
-        if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq) ||
-            !SFileOpenFileEx(mpq, "war3map.j", SFILE_OPEN_FROM_MPQ, &file)) {
-            state.SkipWithError("StormLib could not read the script");
-            return;
-        }
-        const DWORD size = SFileGetFileSize(file, nullptr);
-        buffer.assign(size, 0);
-        DWORD read = 0;
-        SFileReadFile(file, buffer.data(), size, &read, nullptr);
-        benchmark::DoNotOptimize(buffer.data());
-        SFileCloseFile(file);
-        SFileCloseArchive(mpq);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(buffer.size()));
 }
 
 void BM_OursOpenClose1000(benchmark::State& state) {
-    const std::string path = mapPath();
-    if (skipWithoutMap(state, path)) {
+    const std::string path = largestMapPath();
+    if (skipWithout(state, path)) {
         return;
     }
+    state.SetLabel(fs::path(path).filename().string());
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             storm::Handle mpq = 0;
-            storm::stormOpenArchive(path.c_str(), 0, 0, &mpq);
+            if (!storm::stormOpenArchive(path.c_str(), 0, 0, &mpq)) {
+                state.SkipWithError("our reader could not open the map");
+                return;
+            }
             storm::stormCloseArchive(mpq);
         }
     }
 }
 
 void BM_StormLibOpenClose1000(benchmark::State& state) {
-    const std::string path = mapPath();
-    if (skipWithoutMap(state, path)) {
+    const std::string path = largestMapPath();
+    if (skipWithout(state, path)) {
         return;
     }
+    state.SetLabel(fs::path(path).filename().string());
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             HANDLE mpq = nullptr;
-            SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq);
+            if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq)) {
+                state.SkipWithError("StormLib could not open the map");
+                return;
+            }
             SFileCloseArchive(mpq);
         }
     }
 }
 
+void BM_BigMap(benchmark::State& state, ReadScriptFn read) {
+    const BigMap& map = BigMap::get();
+    if (!map.error().empty()) {
+        state.SkipWithError(("writing the 200 MB map failed: " + map.error()).c_str());
+        return;
+    }
+    readScriptLoop(state, map.path(), read);
+    if (read != oursReadScript) {
+        return;
+    }
+    // What our reader reads of the file: once opened, once the script is read.
+    const auto archive = storm::Archive::open(map.path().c_str());
+    if (!archive) {
+        state.SkipWithError("our reader could not open the 200 MB map");
+        return;
+    }
+    BigMapReads& reads = bigMapReads();
+    reads.afterOpen = archive->source().bytesRead();
+    const auto& tables = archive->tables();
+    reads.tables = 16 * (std::uint64_t{tables.hashCount()} + tables.blocks().size());
+    const auto entries = archive->candidates("war3map.j", 0);
+    reads.scriptBlock = entries.empty() ? 0 : tables.blocks()[entries[0]].storedSize;
+    (void)archive->readFile("war3map.j", 0);
+    reads.total = archive->source().bytesRead();
+    reads.fileSize = archive->source().size();
+    state.counters["read_open"] = static_cast<double>(reads.afterOpen);
+    state.counters["read_total"] = static_cast<double>(reads.total);
+    state.counters["file_bytes"] = static_cast<double>(reads.fileSize);
+}
+
+// Prints each run as usual, then the ratio of every "<name>/ours" to its
+// "<name>/stormlib".
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred) {
+                realTime_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatios() const {
+        std::printf("\nours / StormLib (real time):\n");
+        for (const auto& [name, time] : realTime_) {
+            const auto slash = name.find("/ours");
+            if (slash == std::string::npos) {
+                continue;
+            }
+            const auto baseline =
+                realTime_.find(name.substr(0, slash) + "/stormlib" + name.substr(slash + 5));
+            if (baseline != realTime_.end() && baseline->second > 0) {
+                std::printf("  %-24s %.2f\n", name.substr(0, slash).c_str(),
+                            time / baseline->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> realTime_;
+};
+
 } // namespace
 
-BENCHMARK(BM_OursReadScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_StormLibReadScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OursOpenClose1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StormLibOpenClose1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadScript, ours, oursReadScript)
+    ->Name("ReadScript/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ReadScript, stormlib, stormLibReadScript)
+    ->Name("ReadScript/stormlib")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_OursOpenClose1000)->Name("OpenClose1000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StormLibOpenClose1000)->Name("OpenClose1000/stormlib")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BigMap, ours, oursReadScript)
+    ->Name("BigMap/ours")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BigMap, stormlib, stormLibReadScript)
+    ->Name("BigMap/stormlib")
+    ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    const BigMapReads& reads = bigMapReads();
+    if (reads.fileSize != 0) {
+        std::printf("\nBigMap, bytes our reader read of the %llu-byte file:\n"
+                    "  after opening            %llu (header search %llu, tables %llu)\n"
+                    "  after reading the script %llu (its block holds %llu)\n",
+                    static_cast<unsigned long long>(reads.fileSize),
+                    static_cast<unsigned long long>(reads.afterOpen),
+                    static_cast<unsigned long long>(reads.afterOpen - reads.tables),
+                    static_cast<unsigned long long>(reads.tables),
+                    static_cast<unsigned long long>(reads.total),
+                    static_cast<unsigned long long>(reads.scriptBlock));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -25,6 +25,11 @@ function(quorvell_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
   quorvell_warnings(${T_NAME})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 warns falsely about overlapping copies inside std::string's operator+
+    # (GCC bug 105329), which tests use freely.
+    target_compile_options(${T_NAME} PRIVATE -Wno-restrict)
+  endif()
   # Named by its target, the test runs through the emulator (Wine) in the MinGW build.
   set(command ${T_NAME} --gtest_color=no)
   if(WIN32 AND T_ZH_LOCALE)

@@ -10,7 +10,7 @@
 
 #include "deep/CommandRow.h"
 #include "map/MapArchiveReader.h"
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <string>
 #include <string_view>

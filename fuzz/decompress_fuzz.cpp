@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(result.status == storm::DecompressStatus::ok || result.written == 0);
         break;
     case 1:
-        result = storm::explodeSector(in, inSize, target, outSize);
+        result = storm::explode(in, inSize, target, outSize);
         break;
     case 2:
         result = storm::decodeBzip2(in, inSize, target, outSize);

@@ -2,9 +2,9 @@
 // archive library's entry points. An empty buffer is the only failure it reports.
 #pragma once
 
-#include "map/ByteBuffer.h"
+#include "base/ByteBuffer.h"
+#include "base/Text.h"
 #include "map/StormApi.h"
-#include "scan/Text.h"
 
 namespace quorvell {
 

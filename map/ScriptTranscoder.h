@@ -10,8 +10,8 @@
 // (GBK), the code page the scanner's labels are written in.
 #pragma once
 
-#include "map/ByteBuffer.h"
-#include "scan/Text.h"
+#include "base/ByteBuffer.h"
+#include "base/Text.h"
 
 #include <string>
 #include <string_view>

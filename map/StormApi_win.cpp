@@ -1,6 +1,8 @@
 #include "map/StormDllBinding_win.h"
 
-#include "map/FatalError.h"
+#include "base/FatalError.h"
+#include "win/ModulePath.h"
+#include "win/WideText.h"
 
 #include "storm/StormDllTypes_win.h"
 
@@ -27,42 +29,17 @@ template <typename Fn> Fn as(void* address) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(address));
 }
 
-std::wstring widen(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-    }
-    out.resize(out.size() - 1);
-    return out;
-}
-
-// The folder holding the program file, with its trailing separator; empty when unknown.
-std::wstring programFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) {
-            return {};
-        }
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
+// A bare name is looked for beside the program first, then by the system's search; a
+// path is loaded as it stands.
 HMODULE loadLibrary(const std::string& name) {
-    const std::wstring wide = widen(name);
+    const std::wstring wide = widenUtf8(name);
     if (wide.find_first_of(L"\\/:") != std::wstring::npos) {
         return LoadLibraryW(wide.c_str());
     }
-    if (const std::wstring folder = programFolder(); !folder.empty()) {
-        if (HMODULE m =
-                LoadLibraryExW((folder + wide).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+    if (const auto folder = programFolder()) {
+        const std::wstring beside =
+            folder->back() == L'\\' ? *folder + wide : *folder + L'\\' + wide;
+        if (HMODULE m = LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
             return m;
         }
     }
@@ -77,11 +54,7 @@ int StormDllBinding::ordinalOf(Role role) {
 
 StormDllBinding::StormDllBinding(std::string libraryName) : libraryName_(std::move(libraryName)) {}
 
-StormDllBinding::~StormDllBinding() {
-    if (module_ != nullptr) {
-        FreeLibrary(static_cast<HMODULE>(module_));
-    }
-}
+StormDllBinding::~StormDllBinding() = default;
 
 void StormDllBinding::failBinding(Role role) const {
     fatalError("无法找到指定DLL库文件“" + libraryName_ + "”中的输出命令“#" +
@@ -93,21 +66,43 @@ void* StormDllBinding::entry(Role role) {
     if (slot != nullptr) {
         return slot;
     }
-    if (module_ == nullptr) {
-        module_ = loadLibrary(libraryName_);
-        if (module_ == nullptr) {
+    if (!module_) {
+        module_.reset(loadLibrary(libraryName_));
+        if (!module_) {
             failBinding(role);
         }
     }
     ++lookups_;
     const auto ordinal = static_cast<std::uintptr_t>(ordinalOf(role));
-    FARPROC address =
-        GetProcAddress(static_cast<HMODULE>(module_), reinterpret_cast<LPCSTR>(ordinal));
+    FARPROC address = GetProcAddress(module_.get(), reinterpret_cast<LPCSTR>(ordinal));
     if (address == nullptr) {
         failBinding(role);
     }
     slot = reinterpret_cast<void*>(reinterpret_cast<void (*)()>(address));
     return slot;
+}
+
+std::optional<int> StormDllBinding::bindAll() {
+    if (!module_) {
+        module_.reset(loadLibrary(libraryName_));
+        if (!module_) {
+            return 0;
+        }
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i] != nullptr) {
+            continue;
+        }
+        const int ordinal = ordinalOf(static_cast<Role>(i));
+        ++lookups_;
+        const FARPROC address = GetProcAddress(
+            module_.get(), reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(ordinal)));
+        if (address == nullptr) {
+            return ordinal;
+        }
+        entries_[i] = reinterpret_cast<void*>(reinterpret_cast<void (*)()>(address));
+    }
+    return std::nullopt;
 }
 
 std::int32_t StormDllBinding::StormPrepare() {

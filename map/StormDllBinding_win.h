@@ -9,8 +9,10 @@
 #pragma once
 
 #include "map/StormApi.h"
+#include "win/Handles.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace quorvell {
@@ -50,9 +52,15 @@ class StormDllBinding final : public StormApi {
     std::int32_t StormCloseFile(std::uint32_t file) override;
     std::int32_t StormCloseArchive(std::uint32_t archive) override;
 
+    // Loads the library and looks up every entry point now, with no error box: for a
+    // program whose threads all call the entry points, which the lazy binding does not
+    // serve. Nothing when all are bound; otherwise the ordinal that is missing, or 0 when
+    // the library does not load.
+    std::optional<int> bindAll();
+
     // What has happened so far, for tests: whether the library is loaded, whether an
     // entry point has been looked up, and how many lookups were made in all.
-    bool isLoaded() const { return module_ != nullptr; }
+    bool isLoaded() const { return static_cast<bool>(module_); }
     bool isBound(Role role) const { return entries_[static_cast<std::size_t>(role)] != nullptr; }
     int lookupCount() const { return lookups_; }
 
@@ -63,7 +71,7 @@ class StormDllBinding final : public StormApi {
     [[noreturn]] void failBinding(Role role) const;
 
     std::string libraryName_;
-    void* module_ = nullptr;
+    UniqueModule module_; // released when the binding goes
     std::array<void*, kRoleCount> entries_{};
     int lookups_ = 0;
 };

@@ -9,8 +9,8 @@
 // by the character step rule of TextOps.
 #pragma once
 
-#include "scan/ResultSink.h"
-#include "scan/Text.h"
+#include "base/ResultSink.h"
+#include "base/Text.h"
 
 namespace quorvell {
 

@@ -5,9 +5,9 @@
 // It looks at nothing but the length of what was read, and reports nothing.
 #pragma once
 
+#include "base/ResultSink.h"
+#include "base/Text.h"
 #include "map/MapArchiveReader.h"
-#include "scan/ResultSink.h"
-#include "scan/Text.h"
 
 namespace quorvell {
 

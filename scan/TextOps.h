@@ -11,7 +11,7 @@
 // text. Comparisons are exact bytes, case included.
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <cstdint>
 #include <initializer_list>

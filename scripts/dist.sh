@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program and writes the release zip:
-#   build/dist/quorvell-<version>.zip holding quorvell.exe, our Storm.dll and README.txt.
+#   build/dist/quorvell-<version>.zip holding quorvell.exe, quorvell-scan.exe, our Storm.dll
+#   and README.txt.
 # The binaries are checked first: they may import only DLLs that every Windows has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,19 +15,21 @@ if [ -z "$version" ]; then
 fi
 
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target quorvell storm_dll
+cmake --build --preset win32 --target quorvell quorvell-scan storm_dll
 
 exe=$build/app/quorvell.exe
+scanner=$build/tools/quorvell-scan.exe
 dll=$build/storm/Storm.dll
-tests/app/imports-test.sh i686-w64-mingw32-objdump "$exe" "$dll"
+tests/app/imports-test.sh i686-w64-mingw32-objdump "$exe" "$scanner" "$dll"
 
 name=quorvell-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-cp "$exe" "$dll" "$stage/$name/"
+cp "$exe" "$scanner" "$dll" "$stage/$name/"
 # Without their symbols: the users need none (the exports go by ordinal and stay).
-i686-w64-mingw32-strip --strip-unneeded "$stage/$name/quorvell.exe" "$stage/$name/Storm.dll"
+i686-w64-mingw32-strip --strip-unneeded "$stage/$name/quorvell.exe" "$stage/$name/quorvell-scan.exe" \
+  "$stage/$name/Storm.dll"
 # Windows line ends and a UTF-8 mark, for the people who open it in Notepad.
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' dist/README.txt; } >"$stage/$name/README.txt"
 

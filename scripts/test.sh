@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the format check, the native build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the release build, a short fuzz run,
-# and the Windows build under Wine. Builds come from CMakePresets.json.
+# the Windows build under Wine, and the function size check. Builds come from
+# CMakePresets.json.
 #   QUORVELL_FUZZ_SECONDS   seconds per fuzz target (default 20)
 #   QUORVELL_SKIP_WINE=1    leave out the Windows build (quicker local runs)
 #
@@ -87,6 +88,19 @@ if [ -z "${QUORVELL_SKIP_WINE:-}" ]; then
     source scripts/wine-env.sh
     trap wine_env_stop EXIT
     test_preset wine win32
+  fi
+fi
+
+echo "== function size (clang-tidy)"
+if [ -f build/asan/compile_commands.json ]; then
+  win32_build=""
+  if [ -z "${QUORVELL_SKIP_WINE:-}" ] && [ -f build/win32/compile_commands.json ]; then
+    win32_build=build/win32
+  fi
+  if tests/layout/check-function-size.sh build/asan $win32_build; then
+    summary+=("function size: no product function over 100 lines")
+  else
+    note_failure "function size" "check"
   fi
 fi
 

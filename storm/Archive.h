@@ -1,11 +1,15 @@
-// An open archive: the map file's bytes, the header found in them and the two tables.
+// An open archive: where its bytes come from, the header found in them and the two
+// tables. Opening reads the header and the tables only; an inner file's bytes are
+// read when it is read.
 #pragma once
 
 #include "storm/ArchiveHeader.h"
+#include "storm/ByteSource.h"
 #include "storm/FileTables.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,17 +17,18 @@
 
 namespace storm {
 
-// Map files larger than this are not read (positions in the format are 32-bit, and
-// the whole file is held in memory).
-inline constexpr std::size_t maxArchiveFileSize = 0x40000000; // 1 GiB
+// Map files larger than this are not opened. The file is not held in memory (the
+// reader reads what it needs); the bound keeps a search for a header that is not
+// there short, and positions in the format are 32-bit anyway.
+inline constexpr std::uint64_t kMaxArchiveFileSize = 0x40000000; // 1 GiB
 
 class Archive {
   public:
     // The archive in `bytes`, or nothing when no usable header is found.
     static std::optional<Archive> fromBytes(std::vector<std::uint8_t> bytes);
     // The archive in the file at `path` (NUL-ended, in the system's code page), or
-    // nothing when it cannot be read or holds no usable header. A folder reads as
-    // nothing.
+    // nothing when it cannot be read or holds no usable header. Anything but a regular
+    // file (a folder, a FIFO) reads as nothing, without waiting on it.
     static std::optional<Archive> open(const char* path);
 
     // The bytes of the inner file `name`, trying its entries in the order the game
@@ -46,11 +51,14 @@ class Archive {
 
     const ArchiveHeader& header() const { return header_; }
     const FileTables& tables() const { return tables_; }
+    // Where the bytes come from; its count of bytes read shows what the reads cost.
+    const ByteSource& source() const { return *source_; }
 
   private:
-    Archive(std::vector<std::uint8_t> bytes, const ArchiveHeader& header);
+    static std::optional<Archive> fromSource(std::unique_ptr<ByteSource> source);
+    Archive(std::unique_ptr<ByteSource> source, const ArchiveHeader& header);
 
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<ByteSource> source_;
     ArchiveHeader header_;
     FileTables tables_;
 };

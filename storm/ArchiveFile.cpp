@@ -3,6 +3,7 @@
 #include "storm/Bytes.h"
 #include "storm/Crypto.h"
 #include "storm/Decompress.h"
+#include "storm/Explode.h"
 
 #include <algorithm>
 #include <array>
@@ -12,46 +13,58 @@ namespace storm {
 namespace {
 
 // Unknown words the game tolerates between the sector table and the first sector.
-constexpr std::uint32_t maxSectorTableSlack = 0x400;
+constexpr std::uint32_t kMaxSectorTableSlack = 0x400;
+// Sectors are read from the file this many bytes at a time (or one sector, when it
+// needs more).
+constexpr std::uint64_t kSectorWindow = 0x100000;
 
 struct Source {
-    std::span<const std::uint8_t> file;
+    const ByteSource& file;
     std::uint32_t position; // where the file's data starts
     const BlockEntry& block;
     std::uint32_t sectorSize;
     bool encrypted;
     std::uint32_t key;
 
-    // `length` bytes at `position + offset` (wrapping at 2^32), or an empty span when
-    // they are not all inside the file.
-    bool locate(std::uint32_t offset, std::uint32_t length, const std::uint8_t*& out) const {
-        const std::uint32_t start = position + offset;
-        if (static_cast<std::uint64_t>(start) + length > file.size()) {
-            return false;
+    // Where the `length` bytes at `position + offset` (wrapping at 2^32) start in the
+    // file; nothing when they are not all inside it.
+    std::optional<std::uint64_t> locate(std::uint32_t offset, std::uint64_t length) const {
+        const std::uint64_t start = static_cast<std::uint32_t>(position + offset);
+        if (length > file.size() || start > file.size() - length) {
+            return std::nullopt;
         }
-        out = file.data() + start;
-        return true;
+        return start;
+    }
+    // Reads the `out.size()` bytes at `position + offset`; false when they are not all
+    // inside the file or the read fails.
+    bool read(std::uint32_t offset, std::span<std::uint8_t> out) const {
+        const auto start = locate(offset, out.size());
+        return start && file.readAt(*start, out);
     }
 };
 
-// Decodes one sector (or a single unit) of `raw` into exactly `out.size()` bytes.
-bool decodeUnit(const Source& src, const std::uint8_t* raw, std::uint32_t rawSize,
-                std::uint32_t key, std::vector<std::uint8_t>& scratch,
-                std::span<std::uint8_t> out) {
+// The bytes of a sector (or single unit) of `rawSize` bytes that decoding `expected`
+// bytes needs: all of a compressed one; of a stored one (as long as its output, or
+// longer) only the output, rounded up to whole words when encrypted so that they
+// decrypt as they would within the whole sector.
+std::uint32_t bytesNeeded(const Source& src, std::uint32_t rawSize, std::size_t expected) {
+    if (rawSize < expected) {
+        return rawSize;
+    }
+    const std::size_t needed = src.encrypted ? (expected + 3) / 4 * 4 : expected;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(rawSize, needed));
+}
+
+// Decodes one sector (or a single unit) of `rawSize` bytes into exactly `out.size()`
+// bytes. `raw` holds its first bytesNeeded() bytes, and is decrypted in place.
+bool decodeUnit(const Source& src, std::span<std::uint8_t> raw, std::uint32_t rawSize,
+                std::uint32_t key, std::span<std::uint8_t> out) {
     const std::size_t expected = out.size();
     if (src.encrypted) {
-        // A stored sector needs only its first `expected` bytes, rounded up to whole
-        // words so that they decrypt as they would within the whole sector.
-        std::size_t needed = rawSize;
-        if (rawSize >= expected) {
-            needed = std::min<std::size_t>(rawSize, (expected + 3) / 4 * 4);
-        }
-        scratch.assign(raw, raw + needed);
-        decryptBlock(scratch.data(), scratch.size(), key);
-        raw = scratch.data();
+        decryptBlock(raw.data(), raw.size(), key);
     }
     if (rawSize >= expected) {
-        std::memcpy(out.data(), raw, expected);
+        std::memcpy(out.data(), raw.data(), expected);
         return true;
     }
     if (rawSize == 0) {
@@ -59,10 +72,10 @@ bool decodeUnit(const Source& src, const std::uint8_t* raw, std::uint32_t rawSiz
         return true;
     }
     DecompressResult result{DecompressStatus::corrupt, 0};
-    if (src.block.flags & blockFlags::compress) {
-        result = decompressSector(raw, rawSize, out.data(), expected);
+    if (src.block.flags & blockFlags::kCompress) {
+        result = decompressSector(raw.data(), rawSize, out.data(), expected);
     } else {
-        result = explodeSector(raw, rawSize, out.data(), expected);
+        result = explode(raw.data(), rawSize, out.data(), expected);
     }
     if (result.status != DecompressStatus::ok || result.written > expected) {
         return false;
@@ -73,17 +86,14 @@ bool decodeUnit(const Source& src, const std::uint8_t* raw, std::uint32_t rawSiz
 }
 
 bool plainLocatable(const Source& src) {
-    const std::uint8_t* data = nullptr;
-    return src.locate(0, src.block.fileSize, data);
+    return src.locate(0, src.block.fileSize).has_value();
 }
 
 bool readPlain(const Source& src, std::span<std::uint8_t> out) {
     const std::uint32_t size = src.block.fileSize;
-    const std::uint8_t* data = nullptr;
-    if (!src.locate(0, size, data)) {
+    if (!src.read(0, out.first(size))) {
         return false;
     }
-    std::memcpy(out.data(), data, size);
     if (src.encrypted) {
         std::uint32_t sector = 0;
         for (std::size_t at = 0; at < size; at += src.sectorSize, ++sector) {
@@ -95,35 +105,65 @@ bool readPlain(const Source& src, std::span<std::uint8_t> out) {
 }
 
 // The sector offset table, once it and every sector it names lie inside the file.
+// Each sector then ends where the next begins (its length is the difference of two
+// entries, wrapping at 2^32), so the sectors lie one after the other in the file.
 std::optional<std::vector<std::uint32_t>> locateSectors(const Source& src) {
     const std::uint32_t size = src.block.fileSize;
     const std::uint64_t sectors =
         (static_cast<std::uint64_t>(size) + src.sectorSize - 1) / src.sectorSize;
     // The table's n + 1 entries must be present; a checksum entry after them is ignored.
     const std::uint64_t tableBytes = (sectors + 1) * 4;
-    const std::uint8_t* tableData = nullptr;
-    if (tableBytes > src.file.size() ||
-        !src.locate(0, static_cast<std::uint32_t>(tableBytes), tableData)) {
+    if (!src.locate(0, tableBytes)) {
         return std::nullopt;
     }
-    std::vector<std::uint32_t> table(static_cast<std::size_t>(sectors + 1));
-    {
-        std::vector<std::uint8_t> bytes(tableData, tableData + tableBytes);
-        if (src.encrypted) {
-            decryptBlock(bytes.data(), bytes.size(), src.key - 1);
-        }
-        for (std::size_t j = 0; j < table.size(); ++j) {
-            table[j] = loadLe32(bytes.data() + j * 4);
-        }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tableBytes));
+    if (!src.read(0, bytes)) {
+        return std::nullopt;
     }
-    for (std::uint32_t i = 0; i < sectors; ++i) {
-        const std::uint8_t* raw = nullptr;
-        if (!src.locate(table[i], table[i + 1] - table[i], raw)) {
+    if (src.encrypted) {
+        decryptBlock(bytes.data(), bytes.size(), src.key - 1);
+    }
+    std::vector<std::uint32_t> table(static_cast<std::size_t>(sectors + 1));
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        table[j] = loadLe32(bytes.data() + j * 4);
+    }
+    for (std::size_t i = 0; i < sectors; ++i) {
+        // A decreasing table wraps to a length no file holds.
+        if (!src.locate(table[i], table[i + 1] - table[i])) {
             return std::nullopt;
         }
     }
     return table;
 }
+
+// The bytes of sectors that lie one after the other, read a window at a time.
+class SectorWindow {
+  public:
+    // Sectors that end at file position `end`.
+    SectorWindow(const ByteSource& file, std::uint64_t end) : file_(file), end_(end) {}
+
+    // The `length` bytes at `start`, which lie between the first sector and `end`; null
+    // when the read fails.
+    std::uint8_t* fetch(std::uint64_t start, std::uint32_t length) {
+        if (start < begin_ || start + length > begin_ + bytes_.size()) {
+            const std::uint64_t size =
+                std::max<std::uint64_t>(length, std::min(kSectorWindow, end_ - start));
+            bytes_.resize(static_cast<std::size_t>(size));
+            begin_ = start;
+            if (!file_.readAt(start, bytes_)) {
+                bytes_.clear();
+                return nullptr;
+            }
+        }
+        return bytes_.data() + static_cast<std::size_t>(start - begin_);
+    }
+
+  private:
+    const ByteSource& file_;
+    std::uint64_t end_;
+    std::uint64_t begin_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
 
 bool readSectored(const Source& src, std::span<std::uint8_t> out) {
     const auto table = locateSectors(src);
@@ -132,15 +172,20 @@ bool readSectored(const Source& src, std::span<std::uint8_t> out) {
     }
     const std::uint32_t size = src.block.fileSize;
     const std::size_t sectors = table->size() - 1;
-    std::vector<std::uint8_t> scratch;
+    const std::uint32_t lastLength = (*table)[sectors] - (*table)[sectors - 1];
+    SectorWindow window(src.file, *src.locate((*table)[sectors - 1], lastLength) + lastLength);
     for (std::uint32_t i = 0; i < sectors; ++i) {
         const std::uint32_t begin = (*table)[i];
-        const std::uint32_t length = (*table)[i + 1] - begin; // a decreasing table wraps: too long
-        const std::uint8_t* raw = nullptr;
-        src.locate(begin, length, raw);
+        const std::uint32_t length = (*table)[i + 1] - begin;
         const std::size_t at = static_cast<std::size_t>(i) * src.sectorSize;
         const std::size_t expected = std::min<std::size_t>(src.sectorSize, size - at);
-        if (!decodeUnit(src, raw, length, src.key + i, scratch,
+        const std::uint32_t needed = bytesNeeded(src, length, expected);
+        std::uint8_t* raw =
+            needed == 0 ? nullptr : window.fetch(*src.locate(begin, length), needed);
+        if (needed != 0 && raw == nullptr) {
+            return false;
+        }
+        if (!decodeUnit(src, std::span<std::uint8_t>(raw, needed), length, src.key + i,
                         std::span<std::uint8_t>(out.data() + at, expected))) {
             return false;
         }
@@ -149,29 +194,32 @@ bool readSectored(const Source& src, std::span<std::uint8_t> out) {
 }
 
 bool singleUnitLocatable(const Source& src) {
-    const std::uint8_t* raw = nullptr;
-    return src.locate(0, src.block.storedSize, raw);
+    return src.locate(0, src.block.storedSize).has_value();
 }
 
 bool readSingleUnit(const Source& src, std::span<std::uint8_t> out) {
-    const std::uint8_t* raw = nullptr;
-    if (!src.locate(0, src.block.storedSize, raw)) {
+    const std::uint32_t stored = src.block.storedSize;
+    if (!src.locate(0, stored)) {
         return false;
     }
-    std::vector<std::uint8_t> scratch;
-    return decodeUnit(src, raw, src.block.storedSize, src.key, scratch, out);
+    std::vector<std::uint8_t> raw(bytesNeeded(src, stored, out.size()));
+    if (!src.read(0, raw)) {
+        return false;
+    }
+    return decodeUnit(src, raw, stored, src.key, out);
 }
 
 // With several ways to cut a name for its key, the one whose sector table starts
 // with its own length (give or take the tolerated slack) is the right one.
-std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t position,
-                        const BlockEntry& block, std::uint32_t sectorSize, std::string_view name) {
-    const bool fix = (block.flags & blockFlags::fixKey) != 0;
+std::uint32_t chooseKey(const ByteSource& file, std::uint32_t position, const BlockEntry& block,
+                        std::uint32_t sectorSize, std::string_view name) {
+    const bool fix = (block.flags & blockFlags::kFixKey) != 0;
     const std::array<KeyName, 3> rules{KeyName::afterBackslash, KeyName::afterAnySlash,
                                        KeyName::wholeName};
     const std::uint32_t first = fileKey(name, rules[0], fix, block.offset, block.fileSize);
-    const bool sectored = (block.flags & blockFlags::anyCompression) != 0;
-    if (!sectored || static_cast<std::uint64_t>(position) + 8 > file.size()) {
+    const bool sectored = (block.flags & blockFlags::kAnyCompression) != 0;
+    std::array<std::uint8_t, 8> head{};
+    if (!sectored || !file.readAt(position, head)) {
         return first;
     }
     const std::uint64_t sectors =
@@ -179,11 +227,10 @@ std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t positi
     const std::uint64_t tableBytes = (sectors + 1) * 4;
     for (const KeyName rule : rules) {
         const std::uint32_t key = fileKey(name, rule, fix, block.offset, block.fileSize);
-        std::array<std::uint8_t, 8> head{};
-        std::memcpy(head.data(), file.data() + position, head.size());
-        decryptBlock(head.data(), head.size(), key - 1);
-        const std::uint64_t entry0 = loadLe32(head.data());
-        if (entry0 >= tableBytes && entry0 <= tableBytes + 4 + maxSectorTableSlack) {
+        std::array<std::uint8_t, 8> plain = head;
+        decryptBlock(plain.data(), plain.size(), key - 1);
+        const std::uint64_t entry0 = loadLe32(plain.data());
+        if (entry0 >= tableBytes && entry0 <= tableBytes + 4 + kMaxSectorTableSlack) {
             return key;
         }
     }
@@ -191,10 +238,11 @@ std::uint32_t chooseKey(std::span<const std::uint8_t> file, std::uint32_t positi
 }
 
 // The entry's layout, once it is known to name a file that may be read; nothing for an
-// entry that is no file, too large, or placed before the file.
-std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const ArchiveHeader& header,
+// entry that is no file or too large, whose data starts past the end of the file, or
+// in an archive without a sector size.
+std::optional<Source> sourceOf(const ByteSource& file, const ArchiveHeader& header,
                                const BlockEntry& block, std::string_view name) {
-    if ((block.flags & blockFlags::exists) == 0 || block.fileSize > maxFileSize ||
+    if ((block.flags & blockFlags::kExists) == 0 || block.fileSize > kMaxFileSize ||
         header.sectorSize == 0) {
         return std::nullopt;
     }
@@ -202,7 +250,7 @@ std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const Archive
     if (position > file.size()) {
         return std::nullopt;
     }
-    const bool encrypted = (block.flags & blockFlags::encrypted) != 0;
+    const bool encrypted = (block.flags & blockFlags::kEncrypted) != 0;
     const std::uint32_t key = encrypted && block.fileSize > 0
                                   ? chooseKey(file, position, block, header.sectorSize, name)
                                   : 0;
@@ -210,12 +258,12 @@ std::optional<Source> sourceOf(std::span<const std::uint8_t> file, const Archive
 }
 
 bool compressed(const BlockEntry& block) {
-    return (block.flags & blockFlags::anyCompression) != 0;
+    return (block.flags & blockFlags::kAnyCompression) != 0;
 }
 
 } // namespace
 
-bool archiveFileLocatable(std::span<const std::uint8_t> file, const ArchiveHeader& header,
+bool archiveFileLocatable(const ByteSource& file, const ArchiveHeader& header,
                           const BlockEntry& block, std::string_view name) {
     const auto src = sourceOf(file, header, block, name);
     if (!src) {
@@ -228,12 +276,11 @@ bool archiveFileLocatable(std::span<const std::uint8_t> file, const ArchiveHeade
         return plainLocatable(*src);
     }
     return locateSectors(*src).has_value() ||
-           ((block.flags & blockFlags::singleUnit) != 0 && singleUnitLocatable(*src));
+           ((block.flags & blockFlags::kSingleUnit) != 0 && singleUnitLocatable(*src));
 }
 
-bool decodeArchiveFile(std::span<const std::uint8_t> file, const ArchiveHeader& header,
-                       const BlockEntry& block, std::string_view name,
-                       std::span<std::uint8_t> out) {
+bool decodeArchiveFile(const ByteSource& file, const ArchiveHeader& header, const BlockEntry& block,
+                       std::string_view name, std::span<std::uint8_t> out) {
     const auto src = sourceOf(file, header, block, name);
     if (!src || out.size() != block.fileSize) {
         return false;
@@ -247,10 +294,10 @@ bool decodeArchiveFile(std::span<const std::uint8_t> file, const ArchiveHeader& 
     // Maps are read as sectored, as the game does; a file that only makes sense as
     // one unit is tried that way after.
     return readSectored(*src, out) ||
-           ((block.flags & blockFlags::singleUnit) != 0 && readSingleUnit(*src, out));
+           ((block.flags & blockFlags::kSingleUnit) != 0 && readSingleUnit(*src, out));
 }
 
-std::optional<std::vector<std::uint8_t>> readArchiveFile(std::span<const std::uint8_t> file,
+std::optional<std::vector<std::uint8_t>> readArchiveFile(const ByteSource& file,
                                                          const ArchiveHeader& header,
                                                          const BlockEntry& block,
                                                          std::string_view name) {

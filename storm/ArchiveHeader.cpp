@@ -2,15 +2,22 @@
 
 #include "storm/Bytes.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace storm {
 namespace {
 
-constexpr std::uint32_t headerMagic = 0x1A51504D; // "MPQ\x1A"
-constexpr std::uint32_t minimumHeaderSize = 32;
+constexpr std::uint32_t kHeaderMagic = 0x1A51504D; // "MPQ\x1A"
+constexpr std::uint32_t kMinimumHeaderSize = 32;
+// Search chunks: multiples of the search step, so that every candidate in a chunk
+// but the file's last has its 32 bytes inside it.
+constexpr std::uint64_t kFirstSearchChunk = 2 * kHeaderSearchStep;
+constexpr std::uint64_t kLargestSearchChunk = 0x100000;
 
-std::optional<ArchiveHeader> headerAt(std::span<const std::uint8_t> file, std::uint32_t p) {
-    const std::uint8_t* h = file.data() + p;
-    if (loadLe32(h) != headerMagic || loadLe32(h + 4) < minimumHeaderSize) {
+// The header whose 32 bytes are `h`, found at `p` in a file of `size` bytes.
+std::optional<ArchiveHeader> headerAt(const std::uint8_t* h, std::uint32_t p, std::uint64_t size) {
+    if (loadLe32(h) != kHeaderMagic || loadLe32(h + 4) < kMinimumHeaderSize) {
         return std::nullopt;
     }
     ArchiveHeader header;
@@ -20,9 +27,8 @@ std::optional<ArchiveHeader> headerAt(std::span<const std::uint8_t> file, std::u
     header.sectorSize = shift < 23 ? (512u << shift) : 0;
     header.hashTableOffset = loadLe32(h + 0x10);
     header.blockTableOffset = loadLe32(h + 0x14);
-    header.hashCount = loadLe32(h + 0x18) & countMask;
-    header.blockCount = loadLe32(h + 0x1C) & countMask;
-    const std::uint64_t size = file.size();
+    header.hashCount = loadLe32(h + 0x18) & kCountMask;
+    header.blockCount = loadLe32(h + 0x1C) & kCountMask;
     if (header.sectorSize == 0 || header.hashTablePosition() > size ||
         header.blockTablePosition() > size) {
         return std::nullopt; // a decoy: the game could not use it
@@ -32,20 +38,26 @@ std::optional<ArchiveHeader> headerAt(std::span<const std::uint8_t> file, std::u
 
 } // namespace
 
-std::optional<ArchiveHeader> findArchiveHeader(std::span<const std::uint8_t> file) {
+std::optional<ArchiveHeader> findArchiveHeader(const ByteSource& file) {
     // Positions are 32-bit; a file too large for them has no readable archive here.
-    if (file.size() > 0xFFFFFFFFu) {
+    const std::uint64_t size = file.size();
+    if (size > 0xFFFFFFFFu) {
         return std::nullopt;
     }
-    const auto size = static_cast<std::uint32_t>(file.size());
-    for (std::uint32_t p = 0; size >= minimumHeaderSize && p <= size - minimumHeaderSize;
-         p += headerSearchStep) {
-        if (auto header = headerAt(file, p)) {
-            return header;
+    std::vector<std::uint8_t> chunk;
+    std::uint64_t chunkSize = kFirstSearchChunk;
+    for (std::uint64_t start = 0; start + kMinimumHeaderSize <= size; start += chunk.size()) {
+        chunk.resize(static_cast<std::size_t>(std::min(chunkSize, size - start)));
+        if (!file.readAt(start, chunk)) {
+            return std::nullopt;
         }
-        if (p > 0xFFFFFFFFu - headerSearchStep) {
-            break;
+        for (std::size_t at = 0; at + kMinimumHeaderSize <= chunk.size(); at += kHeaderSearchStep) {
+            if (auto header =
+                    headerAt(chunk.data() + at, static_cast<std::uint32_t>(start + at), size)) {
+                return header;
+            }
         }
+        chunkSize = std::min(chunkSize * 4, kLargestSearchChunk);
     }
     return std::nullopt;
 }

@@ -3,9 +3,10 @@
 // past the end of the file, a sector size of 0) skipped.
 #pragma once
 
+#include "storm/ByteSource.h"
+
 #include <cstdint>
 #include <optional>
-#include <span>
 
 namespace storm {
 
@@ -21,11 +22,13 @@ struct ArchiveHeader {
     std::uint32_t blockTablePosition() const { return position + blockTableOffset; }
 };
 
-inline constexpr std::uint32_t headerSearchStep = 512;
-inline constexpr std::uint32_t countMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kHeaderSearchStep = 512;
+inline constexpr std::uint32_t kCountMask = 0x0FFFFFFF;
 
 // The first header the game would accept, or nothing. Only the first 32 bytes of a
-// header are read, whatever its size and version fields say.
-std::optional<ArchiveHeader> findArchiveHeader(std::span<const std::uint8_t> file);
+// header are read, whatever its size and version fields say. The file is read from
+// its start in chunks that grow from 1 KiB to 1 MiB, so that the usual header near
+// the start costs one small read and one deep in the file no read per candidate.
+std::optional<ArchiveHeader> findArchiveHeader(const ByteSource& file);
 
 } // namespace storm

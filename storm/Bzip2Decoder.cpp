@@ -9,17 +9,17 @@ namespace storm {
 
 namespace {
 
-constexpr std::uint64_t blockMagic = 0x314159265359;
-constexpr std::uint64_t endMagic = 0x177245385090;
-constexpr unsigned maxGroups = 6;
-constexpr unsigned minGroups = 2;
-constexpr unsigned maxAlphabet = 258;
-constexpr unsigned maxCodeLength = 20;
-constexpr unsigned symbolsPerGroup = 50;
+constexpr std::uint64_t kBlockMagic = 0x314159265359;
+constexpr std::uint64_t kEndMagic = 0x177245385090;
+constexpr unsigned kMaxGroups = 6;
+constexpr unsigned kMinGroups = 2;
+constexpr unsigned kMaxAlphabet = 258;
+constexpr unsigned kMaxCodeLength = 20;
+constexpr unsigned kSymbolsPerGroup = 50;
 // The most selectors a 900k block can need; more are read and ignored.
-constexpr unsigned maxSelectors = 2 + 900000 / symbolsPerGroup;
+constexpr unsigned kMaxSelectors = 2 + 900000 / kSymbolsPerGroup;
 // Longest code looked up in one step; longer ones are found by length.
-constexpr unsigned fastBits = 10;
+constexpr unsigned kFastBits = 10;
 
 // The block checksum: CRC-32 with polynomial 0x04C11DB7, most significant bit first.
 constexpr std::array<std::uint32_t, 256> makeCrcTable() {
@@ -33,7 +33,7 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
     }
     return table;
 }
-constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
+constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
 
 // Most-significant-bit-first reader that never reads past the end of its input.
 class BitReader {
@@ -89,14 +89,14 @@ class HuffmanTable {
   public:
     // False for a set of lengths that over-subscribes the code space.
     bool build(const std::uint8_t* lengths, unsigned alphabet) {
-        std::array<unsigned, maxCodeLength + 2> count{};
+        std::array<unsigned, kMaxCodeLength + 2> count{};
         for (unsigned s = 0; s < alphabet; ++s) {
             ++count[lengths[s]];
         }
         unsigned code = 0;
         unsigned index = 0;
-        std::array<unsigned, maxCodeLength + 2> nextIndex{};
-        for (unsigned len = 1; len <= maxCodeLength; ++len) {
+        std::array<unsigned, kMaxCodeLength + 2> nextIndex{};
+        for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
             firstCode_[len] = code;
             firstIndex_[len] = index;
             count_[len] = count[len];
@@ -111,13 +111,13 @@ class HuffmanTable {
             perm_[nextIndex[lengths[s]]++] = static_cast<std::uint16_t>(s);
         }
         fast_.fill(0);
-        for (unsigned len = 1; len <= fastBits; ++len) {
+        for (unsigned len = 1; len <= kFastBits; ++len) {
             for (unsigned i = 0; i < count_[len]; ++i) {
                 const unsigned c = firstCode_[len] + i;
                 const auto entry =
                     static_cast<std::uint16_t>((unsigned{perm_[firstIndex_[len] + i]} << 5) | len);
-                const unsigned from = c << (fastBits - len);
-                const unsigned to = (c + 1) << (fastBits - len);
+                const unsigned from = c << (kFastBits - len);
+                const unsigned to = (c + 1) << (kFastBits - len);
                 for (unsigned e = from; e < to; ++e) {
                     fast_[e] = entry;
                 }
@@ -129,7 +129,7 @@ class HuffmanTable {
     // False when the input runs out inside the code or the bits match no code.
     bool decode(BitReader& reader, unsigned& symbol) const {
         reader.refill();
-        const std::uint16_t entry = fast_[reader.peek(fastBits)];
+        const std::uint16_t entry = fast_[reader.peek(kFastBits)];
         if (entry != 0) {
             const unsigned len = entry & 0x1Fu;
             if (len > reader.available()) {
@@ -139,9 +139,9 @@ class HuffmanTable {
             symbol = entry >> 5;
             return true;
         }
-        const std::uint32_t bits = reader.peek(maxCodeLength);
-        for (unsigned len = fastBits + 1; len <= maxCodeLength; ++len) {
-            const unsigned code = bits >> (maxCodeLength - len);
+        const std::uint32_t bits = reader.peek(kMaxCodeLength);
+        for (unsigned len = kFastBits + 1; len <= kMaxCodeLength; ++len) {
+            const unsigned code = bits >> (kMaxCodeLength - len);
             if (code - firstCode_[len] < count_[len]) {
                 if (len > reader.available()) {
                     return false;
@@ -155,12 +155,12 @@ class HuffmanTable {
     }
 
   private:
-    std::array<unsigned, maxCodeLength + 1> firstCode_{};
-    std::array<unsigned, maxCodeLength + 1> firstIndex_{};
-    std::array<unsigned, maxCodeLength + 1> count_{};
-    std::array<std::uint16_t, maxAlphabet> perm_{};
-    // Symbol << 5 | length; 0 where no code of up to fastBits bits matches.
-    std::array<std::uint16_t, 1u << fastBits> fast_{};
+    std::array<unsigned, kMaxCodeLength + 1> firstCode_{};
+    std::array<unsigned, kMaxCodeLength + 1> firstIndex_{};
+    std::array<unsigned, kMaxCodeLength + 1> count_{};
+    std::array<std::uint16_t, kMaxAlphabet> perm_{};
+    // Symbol << 5 | length; 0 where no code of up to kFastBits bits matches.
+    std::array<std::uint16_t, 1u << kFastBits> fast_{};
 };
 
 enum class Step { more, done, stop };
@@ -188,13 +188,13 @@ class Decoder {
             if (!reader_.read48(magic) || !reader_.read(32, storedCrc)) {
                 return corrupt();
             }
-            if (magic == endMagic) {
+            if (magic == kEndMagic) {
                 if (storedCrc != streamCrc) {
                     return corrupt();
                 }
                 return {DecompressStatus::ok, written_};
             }
-            if (magic != blockMagic) {
+            if (magic != kBlockMagic) {
                 return corrupt();
             }
             const DecompressStatus status = readBlock();
@@ -217,7 +217,7 @@ class Decoder {
     DecompressResult corrupt() const { return {DecompressStatus::corrupt, written_}; }
 
     // Reads one block up to its move-to-front output in `tt_` (low byte of each word)
-    // and `origin_`.
+    // and `origin_`: the block's flags, then its stages in stream order.
     DecompressStatus readBlock() {
         std::uint32_t randomised = 0;
         std::uint32_t origin = 0;
@@ -228,13 +228,23 @@ class Decoder {
             return DecompressStatus::unsupported;
         }
         origin_ = origin;
+        std::uint32_t groups = 0;
+        if (!readSymbolMap() || !readSelectors(groups) || !readCodeLengths(groups) ||
+            !readSymbols()) {
+            return DecompressStatus::corrupt;
+        }
+        if (origin_ >= tt_.size()) {
+            return DecompressStatus::corrupt;
+        }
+        return DecompressStatus::ok;
+    }
 
-        // The bytes in use, as 16 groups of 16.
-        std::array<std::uint8_t, 256> seqToByte{};
-        unsigned inUse = 0;
+    // The bytes in use, as 16 groups of 16, into `seqToByte_` and `inUse_`.
+    bool readSymbolMap() {
+        inUse_ = 0;
         std::uint32_t groupsUsed = 0;
         if (!reader_.read(16, groupsUsed)) {
-            return DecompressStatus::corrupt;
+            return false;
         }
         for (unsigned g = 0; g < 16; ++g) {
             if ((groupsUsed & (0x8000u >> g)) == 0) {
@@ -242,44 +252,43 @@ class Decoder {
             }
             std::uint32_t used = 0;
             if (!reader_.read(16, used)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             for (unsigned k = 0; k < 16; ++k) {
                 if ((used & (0x8000u >> k)) != 0) {
-                    seqToByte[inUse++] = static_cast<std::uint8_t>(g * 16 + k);
+                    seqToByte_[inUse_++] = static_cast<std::uint8_t>(g * 16 + k);
                 }
             }
         }
-        if (inUse == 0) {
-            return DecompressStatus::corrupt;
-        }
-        const unsigned alphabet = inUse + 2;
+        return inUse_ != 0;
+    }
 
-        std::uint32_t groups = 0;
+    // The number of tables and the selectors, move-to-front coded as unary numbers;
+    // selectors beyond what a block can use are read and dropped.
+    bool readSelectors(std::uint32_t& groups) {
         std::uint32_t selectorCount = 0;
-        if (!reader_.read(3, groups) || groups < minGroups || groups > maxGroups ||
+        if (!reader_.read(3, groups) || groups < kMinGroups || groups > kMaxGroups ||
             !reader_.read(15, selectorCount) || selectorCount == 0) {
-            return DecompressStatus::corrupt;
+            return false;
         }
-        // Selectors, move-to-front coded as unary numbers.
-        std::array<std::uint8_t, maxGroups> groupOrder{};
-        for (unsigned g = 0; g < maxGroups; ++g) {
+        std::array<std::uint8_t, kMaxGroups> groupOrder{};
+        for (unsigned g = 0; g < kMaxGroups; ++g) {
             groupOrder[g] = static_cast<std::uint8_t>(g);
         }
-        const unsigned kept = std::min<unsigned>(selectorCount, maxSelectors);
+        const unsigned kept = std::min<unsigned>(selectorCount, kMaxSelectors);
         selectors_.resize(kept);
         for (unsigned i = 0; i < selectorCount; ++i) {
             unsigned j = 0;
             for (;;) {
                 std::uint32_t bit = 0;
                 if (!reader_.read(1, bit)) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 if (bit == 0) {
                     break;
                 }
                 if (++j >= groups) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
             }
             const std::uint8_t group = groupOrder[j];
@@ -289,39 +298,49 @@ class Decoder {
                 selectors_[i] = group;
             }
         }
-        // Code lengths, delta coded from a 5-bit start.
+        return true;
+    }
+
+    // The code lengths of each table, delta coded from a 5-bit start, and the tables
+    // built from them.
+    bool readCodeLengths(std::uint32_t groups) {
+        const unsigned alphabet = inUse_ + 2;
         for (unsigned t = 0; t < groups; ++t) {
-            std::array<std::uint8_t, maxAlphabet> lengths{};
+            std::array<std::uint8_t, kMaxAlphabet> lengths{};
             std::uint32_t current = 0;
             if (!reader_.read(5, current)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             for (unsigned s = 0; s < alphabet; ++s) {
                 for (;;) {
-                    if (current < 1 || current > maxCodeLength) {
-                        return DecompressStatus::corrupt;
+                    if (current < 1 || current > kMaxCodeLength) {
+                        return false;
                     }
                     std::uint32_t bit = 0;
                     if (!reader_.read(1, bit)) {
-                        return DecompressStatus::corrupt;
+                        return false;
                     }
                     if (bit == 0) {
                         break;
                     }
                     if (!reader_.read(1, bit)) {
-                        return DecompressStatus::corrupt;
+                        return false;
                     }
                     current = bit == 0 ? current + 1 : current - 1;
                 }
                 lengths[s] = static_cast<std::uint8_t>(current);
             }
             if (!tables_[t].build(lengths.data(), alphabet)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
         }
+        return true;
+    }
 
-        // The symbols: RUNA/RUNB zero runs, move-to-front indices, end of block.
-        const unsigned endOfBlock = inUse + 1;
+    // The symbols: RUNA/RUNB zero runs, move-to-front indices, end of block; their
+    // bytes go to `tt_`, their counts to `counts_`.
+    bool readSymbols() {
+        const unsigned endOfBlock = inUse_ + 1;
         std::array<std::uint8_t, 256> mtf{};
         for (unsigned i = 0; i < 256; ++i) {
             mtf[i] = static_cast<std::uint8_t>(i);
@@ -336,46 +355,42 @@ class Decoder {
         for (;;) {
             if (leftInGroup == 0) {
                 if (groupIndex >= selectors_.size()) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 table = &tables_[selectors_[groupIndex++]];
-                leftInGroup = symbolsPerGroup;
+                leftInGroup = kSymbolsPerGroup;
             }
             --leftInGroup;
             unsigned symbol = 0;
             if (!table->decode(reader_, symbol)) {
-                return DecompressStatus::corrupt;
+                return false;
             }
             if (symbol <= 1) { // RUNA adds 1 x weight, RUNB 2 x weight
                 run += runWeight << symbol;
                 runWeight <<= 1;
                 if (run > maxBlock_) {
-                    return DecompressStatus::corrupt;
+                    return false;
                 }
                 continue;
             }
             if (run != 0) {
-                if (!appendRun(seqToByte[mtf[0]], run)) {
-                    return DecompressStatus::corrupt;
+                if (!appendRun(seqToByte_[mtf[0]], run)) {
+                    return false;
                 }
                 run = 0;
                 runWeight = 1;
             }
             if (symbol == endOfBlock) {
-                break;
+                return true;
             }
             const unsigned index = symbol - 1;
             const std::uint8_t seq = mtf[index];
             std::memmove(&mtf[1], &mtf[0], index);
             mtf[0] = seq;
-            if (!appendRun(seqToByte[seq], 1)) {
-                return DecompressStatus::corrupt;
+            if (!appendRun(seqToByte_[seq], 1)) {
+                return false;
             }
         }
-        if (origin_ >= tt_.size()) {
-            return DecompressStatus::corrupt;
-        }
-        return DecompressStatus::ok;
     }
 
     bool appendRun(std::uint8_t byte, std::size_t count) {
@@ -416,7 +431,7 @@ class Decoder {
                         return false;
                     }
                     out_[written_++] = static_cast<std::uint8_t>(last);
-                    c32 = (c32 << 8) ^ crcTable[(c32 >> 24) ^ static_cast<std::uint32_t>(last)];
+                    c32 = (c32 << 8) ^ kCrcTable[(c32 >> 24) ^ static_cast<std::uint32_t>(last)];
                 }
                 same = 0;
                 last = -1;
@@ -426,7 +441,7 @@ class Decoder {
                 return false;
             }
             out_[written_++] = byte;
-            c32 = (c32 << 8) ^ crcTable[(c32 >> 24) ^ byte];
+            c32 = (c32 << 8) ^ kCrcTable[(c32 >> 24) ^ byte];
             if (byte == last) {
                 ++same;
             } else {
@@ -444,8 +459,10 @@ class Decoder {
     std::size_t written_ = 0;
     std::size_t maxBlock_ = 0;
     std::uint32_t origin_ = 0;
+    std::array<std::uint8_t, 256> seqToByte_{}; // the bytes in use, in order
+    unsigned inUse_ = 0;
     std::vector<std::uint8_t> selectors_;
-    std::array<HuffmanTable, maxGroups> tables_;
+    std::array<HuffmanTable, kMaxGroups> tables_;
     std::array<std::size_t, 256> counts_{};
     // Per position: the block's byte in the low 8 bits, the inverse transform's link
     // above them (a block holds at most 900000 < 2^24 bytes).

@@ -1,5 +1,7 @@
 #include "storm/Crypto.h"
 
+#include "storm/Bytes.h"
+
 namespace storm {
 namespace {
 
@@ -16,11 +18,6 @@ std::array<std::uint32_t, 0x500> makeCryptTable() {
         }
     }
     return table;
-}
-
-std::uint32_t loadWord(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void storeWord(std::uint8_t* p, std::uint32_t w) {
@@ -62,7 +59,7 @@ void decryptBlock(std::uint8_t* data, std::size_t size, std::uint32_t key) {
     std::uint32_t k2 = 0xEEEEEEEE;
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
         k2 += table[0x400 + (key & 0xFF)];
-        const std::uint32_t plain = loadWord(data + i) ^ (key + k2);
+        const std::uint32_t plain = loadLe32(data + i) ^ (key + k2);
         storeWord(data + i, plain);
         key = nextKey(key);
         k2 = plain + k2 + (k2 << 5) + 3;
@@ -74,7 +71,7 @@ void encryptBlock(std::uint8_t* data, std::size_t size, std::uint32_t key) {
     std::uint32_t k2 = 0xEEEEEEEE;
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
         k2 += table[0x400 + (key & 0xFF)];
-        const std::uint32_t plain = loadWord(data + i);
+        const std::uint32_t plain = loadLe32(data + i);
         storeWord(data + i, plain ^ (key + k2));
         key = nextKey(key);
         k2 = plain + k2 + (k2 << 5) + 3;

@@ -29,8 +29,8 @@ void decryptBlock(std::uint8_t* data, std::size_t size, std::uint32_t key);
 void encryptBlock(std::uint8_t* data, std::size_t size, std::uint32_t key);
 
 // The keys of the two tables.
-inline constexpr std::uint32_t hashTableKey = 0xC3AF3770;
-inline constexpr std::uint32_t blockTableKey = 0xEC83B3A3;
+inline constexpr std::uint32_t kHashTableKey = 0xC3AF3770;
+inline constexpr std::uint32_t kBlockTableKey = 0xEC83B3A3;
 
 // Which part of a stored name gives the key of an encrypted file.
 enum class KeyName {

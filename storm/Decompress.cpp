@@ -12,12 +12,12 @@ namespace {
 
 // Bits of the mask byte. Compression applied them in the order zlib, PKWARE, bzip2
 // (after Huffman and ADPCM, which only sounds use); they are undone in reverse.
-constexpr std::uint8_t zlibBit = 0x02;
-constexpr std::uint8_t pkwareBit = 0x08;
-constexpr std::uint8_t bzip2Bit = 0x10;
-constexpr std::uint8_t supportedBits = zlibBit | pkwareBit | bzip2Bit;
+constexpr std::uint8_t kZlibBit = 0x02;
+constexpr std::uint8_t kPkwareBit = 0x08;
+constexpr std::uint8_t kBzip2Bit = 0x10;
+constexpr std::uint8_t kSupportedBits = kZlibBit | kPkwareBit | kBzip2Bit;
 // In later archive versions this whole byte names LZMA; in ours it is bzip2 + zlib.
-constexpr std::uint8_t lzmaByte = bzip2Bit | zlibBit;
+constexpr std::uint8_t kLzmaByte = kBzip2Bit | kZlibBit;
 
 using Decoder = DecompressResult (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t);
 
@@ -26,10 +26,10 @@ struct Step {
     Decoder decode;
 };
 
-constexpr Step undoOrder[] = {
-    {bzip2Bit, decodeBzip2},
-    {pkwareBit, explode},
-    {zlibBit, inflateZlib},
+constexpr Step kUndoOrder[] = {
+    {kBzip2Bit, decodeBzip2},
+    {kPkwareBit, explode},
+    {kZlibBit, inflateZlib},
 };
 
 bool looksLikeBzip2(const std::uint8_t* data, std::size_t size) {
@@ -46,18 +46,18 @@ DecompressResult decompressSector(const std::uint8_t* in, std::size_t inSize, st
     const std::uint8_t mask = in[0];
     const std::uint8_t* data = in + 1;
     std::size_t dataSize = inSize - 1;
-    if ((mask & ~supportedBits) != 0) {
+    if ((mask & ~kSupportedBits) != 0) {
         return {DecompressStatus::unsupported, 0};
     }
     if (mask == 0) {
         return {DecompressStatus::corrupt, 0}; // a compressed sector names no method
     }
-    if (mask == lzmaByte && !looksLikeBzip2(data, dataSize)) {
+    if (mask == kLzmaByte && !looksLikeBzip2(data, dataSize)) {
         return {DecompressStatus::unsupported, 0}; // LZMA data written by a newer tool
     }
 
     int steps = 0;
-    for (const Step& step : undoOrder) {
+    for (const Step& step : kUndoOrder) {
         steps += (mask & step.bit) != 0 ? 1 : 0;
     }
     // Steps alternate between `out` and one scratch buffer, arranged so that the
@@ -68,7 +68,7 @@ DecompressResult decompressSector(const std::uint8_t* in, std::size_t inSize, st
     }
     DecompressResult result{DecompressStatus::corrupt, 0};
     int remaining = steps;
-    for (const Step& step : undoOrder) {
+    for (const Step& step : kUndoOrder) {
         if ((mask & step.bit) == 0) {
             continue;
         }
@@ -82,11 +82,6 @@ DecompressResult decompressSector(const std::uint8_t* in, std::size_t inSize, st
         dataSize = result.written;
     }
     return result;
-}
-
-DecompressResult explodeSector(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
-                               std::size_t outSize) {
-    return explode(in, inSize, out, outSize);
 }
 
 } // namespace storm

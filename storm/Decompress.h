@@ -28,8 +28,4 @@ struct DecompressResult {
 DecompressResult decompressSector(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
                                   std::size_t outSize);
 
-// A sector of a file with the IMPLODE flag: PKWARE DCL data, no mask byte.
-DecompressResult explodeSector(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
-                               std::size_t outSize);
-
 } // namespace storm

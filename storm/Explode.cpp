@@ -51,13 +51,13 @@ DecodeTable<width> buildTable(const std::array<std::uint8_t, symbols>& lengths) 
     return table;
 }
 
-constexpr std::array<std::uint8_t, 16> lengthCodeLengths = {2, 3, 3, 3, 4, 4, 4, 5,
-                                                            5, 5, 5, 6, 6, 6, 7, 7};
-constexpr std::array<std::uint16_t, 16> lengthBase = {3,  2,  4,  5,  6,  7,  8,   9,
-                                                      10, 12, 16, 24, 40, 72, 136, 264};
-constexpr std::array<std::uint8_t, 16> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0,
-                                                      1, 2, 3, 4, 5, 6, 7, 8};
-constexpr unsigned endOfStreamLength = 519;
+constexpr std::array<std::uint8_t, 16> kLengthCodeLengths = {2, 3, 3, 3, 4, 4, 4, 5,
+                                                             5, 5, 5, 6, 6, 6, 7, 7};
+constexpr std::array<std::uint16_t, 16> kLengthBase = {3,  2,  4,  5,  6,  7,  8,   9,
+                                                       10, 12, 16, 24, 40, 72, 136, 264};
+constexpr std::array<std::uint8_t, 16> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                       1, 2, 3, 4, 5, 6, 7, 8};
+constexpr unsigned kEndOfStreamLength = 519;
 
 constexpr std::array<std::uint8_t, 64> distanceCodeLengths() {
     std::array<std::uint8_t, 64> lengths{};
@@ -74,7 +74,7 @@ constexpr std::array<std::uint8_t, 64> distanceCodeLengths() {
 
 // Code lengths of the literals in ASCII mode, by byte value.
 constexpr std::array<std::uint8_t, 256> asciiLiteralLengths() {
-    constexpr std::uint8_t first128[128] = {
+    constexpr std::uint8_t kFirst128[128] = {
         11, 12, 12, 12, 12, 12, 12, 12, 12, 8,  7,  12, 12, 7,  12, 12, // 0x00
         12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 13, 12, 12, 12, 12, 12, // 0x10
         4,  10, 8,  12, 10, 12, 10, 8,  7,  7,  8,  9,  7,  6,  7,  8,  // 0x20
@@ -84,13 +84,13 @@ constexpr std::array<std::uint8_t, 256> asciiLiteralLengths() {
         12, 5,  6,  6,  6,  5,  6,  6,  6,  5,  11, 7,  5,  6,  5,  5,  // 0x60
         6,  10, 5,  5,  5,  5,  8,  7,  8,  8,  10, 11, 11, 12, 12, 12, // 0x70
     };
-    constexpr std::uint8_t last32[32] = {
+    constexpr std::uint8_t kLast32[32] = {
         13, 12, 13, 13, 13, 12, 13, 13, 13, 12, 13, 13, 13, 13, 12, 13, // 0xE0
         13, 13, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, // 0xF0
     };
     std::array<std::uint8_t, 256> lengths{};
     for (std::size_t i = 0; i < 128; ++i) {
-        lengths[i] = first128[i];
+        lengths[i] = kFirst128[i];
     }
     for (std::size_t i = 0x80; i < 0xB0; ++i) {
         lengths[i] = 13;
@@ -99,13 +99,13 @@ constexpr std::array<std::uint8_t, 256> asciiLiteralLengths() {
         lengths[i] = 12;
     }
     for (std::size_t i = 0; i < 32; ++i) {
-        lengths[0xE0 + i] = last32[i];
+        lengths[0xE0 + i] = kLast32[i];
     }
     return lengths;
 }
 
 struct Tables {
-    DecodeTable<7> length = buildTable<7>(lengthCodeLengths);
+    DecodeTable<7> length = buildTable<7>(kLengthCodeLengths);
     DecodeTable<8> distance = buildTable<8>(distanceCodeLengths());
     DecodeTable<13> literal = buildTable<13>(asciiLiteralLengths());
 };
@@ -205,11 +205,11 @@ DecompressResult explode(const std::uint8_t* in, std::size_t inSize, std::uint8_
         unsigned lengthSymbol = 0;
         unsigned extra = 0;
         if (!decodeSymbol(reader, t.length, lengthSymbol) ||
-            !reader.read(lengthExtra[lengthSymbol], extra)) {
+            !reader.read(kLengthExtra[lengthSymbol], extra)) {
             return corrupt();
         }
-        const unsigned length = lengthBase[lengthSymbol] + extra;
-        if (length == endOfStreamLength) {
+        const unsigned length = kLengthBase[lengthSymbol] + extra;
+        if (length == kEndOfStreamLength) {
             return {DecompressStatus::ok, written};
         }
         unsigned distanceSymbol = 0;

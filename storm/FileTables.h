@@ -4,9 +4,9 @@
 #pragma once
 
 #include "storm/ArchiveHeader.h"
+#include "storm/ByteSource.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,26 +28,27 @@ struct BlockEntry {
 };
 
 namespace blockFlags {
-inline constexpr std::uint32_t implode = 0x00000100;
-inline constexpr std::uint32_t compress = 0x00000200;
-inline constexpr std::uint32_t anyCompression = 0x0000FF00;
-inline constexpr std::uint32_t encrypted = 0x00010000;
-inline constexpr std::uint32_t fixKey = 0x00020000;
-inline constexpr std::uint32_t singleUnit = 0x01000000;
-inline constexpr std::uint32_t sectorCrc = 0x04000000;
-inline constexpr std::uint32_t exists = 0x80000000;
+inline constexpr std::uint32_t kImplode = 0x00000100;
+inline constexpr std::uint32_t kCompress = 0x00000200;
+inline constexpr std::uint32_t kAnyCompression = 0x0000FF00;
+inline constexpr std::uint32_t kEncrypted = 0x00010000;
+inline constexpr std::uint32_t kFixKey = 0x00020000;
+inline constexpr std::uint32_t kSingleUnit = 0x01000000;
+inline constexpr std::uint32_t kSectorCrc = 0x04000000;
+inline constexpr std::uint32_t kExists = 0x80000000;
 } // namespace blockFlags
 
-inline constexpr std::uint32_t hashEntryEmpty = 0xFFFFFFFF;
-inline constexpr std::uint32_t hashEntryDeleted = 0xFFFFFFFE;
-inline constexpr std::uint32_t blockIndexMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kHashEntryEmpty = 0xFFFFFFFF;
+inline constexpr std::uint32_t kHashEntryDeleted = 0xFFFFFFFE;
+inline constexpr std::uint32_t kBlockIndexMask = 0x0FFFFFFF;
 
 class FileTables {
   public:
     // Reads both tables of the archive at `header` out of `file`. Entries past the end
     // of the file are missing: hash slots that are missing never match, the block
-    // table is cut to its whole entries present.
-    FileTables(std::span<const std::uint8_t> file, const ArchiveHeader& header);
+    // table is cut to its whole entries present. A table the file cannot deliver reads
+    // as missing.
+    FileTables(const ByteSource& file, const ArchiveHeader& header);
 
     // Block indexes of the entries stored under `name`, best first: with a nonzero
     // `locale` the first entry of that locale; then the neutral (or `locale`) entries,
@@ -56,7 +57,6 @@ class FileTables {
     std::vector<std::uint32_t> candidates(std::string_view name, std::uint16_t locale) const;
 
     std::uint32_t hashCount() const { return hashCount_; }
-    std::size_t hashEntriesPresent() const { return hashes_.size(); }
     const std::vector<BlockEntry>& blocks() const { return blocks_; }
 
   private:

@@ -1,6 +1,12 @@
 // The entry points over the archive reader. Handles are small ids from one counter
 // shared by archives and files, so neither kind is ever taken for the other, and an
 // id is never handed out twice in a run.
+//
+// Several threads may call in at once, each on its own archives or on shared ones.
+// The registry's lock covers only finding, adding and removing handles; opening,
+// reading and decoding run outside it, on shared pointers to the archive and the
+// file, so that a close meanwhile leaves them alive until the call ends. An open
+// file's own lock keeps its read position and decoded bytes consistent.
 #include "storm/StormExports.h"
 
 #include "storm/Archive.h"
@@ -22,11 +28,14 @@ namespace {
 // straight into the caller's buffer when the read takes it whole; with several
 // candidates the first that decodes is chosen, and kept, when the file is opened.
 struct OpenFile {
+    // Set when the file is opened, never changed after.
     Handle archive = 0;
+    std::uint32_t size = 0;
+
+    std::mutex lock;                       // guards everything below
     std::shared_ptr<const Archive> source; // set while the file is still to be decoded
     std::uint32_t entry = 0;
     std::string name;
-    std::uint32_t size = 0;
     bool failed = false; // a decode was tried and did not succeed
     std::vector<std::uint8_t> content;
     std::size_t position = 0;
@@ -50,7 +59,7 @@ struct Registry {
     Handle lastHandle = 0;
     std::uint32_t locale = 0;
     std::map<Handle, std::shared_ptr<const Archive>> archives;
-    std::map<Handle, OpenFile> files;
+    std::map<Handle, std::shared_ptr<OpenFile>> files;
 
     // The next unused id; 0 when the id space is exhausted.
     Handle nextHandle() {
@@ -64,6 +73,39 @@ struct Registry {
 Registry& registry() {
     static Registry* instance = new Registry; // lives until the process ends
     return *instance;
+}
+
+std::shared_ptr<OpenFile> findFile(Handle file) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    const auto found = r.files.find(file);
+    return found == r.files.end() ? nullptr : found->second;
+}
+
+// The file `name` of `source` as the entry points hand it out, or null when no entry
+// of the name can be read.
+std::shared_ptr<OpenFile> openInnerFile(Handle archive, std::shared_ptr<const Archive> source,
+                                        const char* name, std::uint16_t locale) {
+    auto opened = std::make_shared<OpenFile>();
+    opened->archive = archive;
+    const auto candidates = source->candidates(name, locale);
+    if (candidates.size() == 1) {
+        if (!source->locatable(candidates[0], name)) {
+            return nullptr;
+        }
+        opened->entry = candidates[0];
+        opened->name = name;
+        opened->size = source->fileSize(candidates[0]);
+        opened->source = std::move(source);
+    } else {
+        auto content = source->readFile(name, locale);
+        if (!content) {
+            return nullptr;
+        }
+        opened->size = static_cast<std::uint32_t>(content->size());
+        opened->content = std::move(*content);
+    }
+    return opened;
 }
 
 } // namespace
@@ -127,23 +169,9 @@ std::int32_t stormOpenFile(Handle archive, const char* name, std::uint32_t, Hand
             source = found->second;
             locale = static_cast<std::uint16_t>(r.locale);
         }
-        OpenFile opened{archive, nullptr, 0, std::string(), 0, false, {}, 0};
-        const auto candidates = source->candidates(name, locale);
-        if (candidates.size() == 1) {
-            if (!source->locatable(candidates[0], name)) {
-                return 0;
-            }
-            opened.source = source;
-            opened.entry = candidates[0];
-            opened.name = name;
-            opened.size = source->fileSize(candidates[0]);
-        } else {
-            auto content = source->readFile(name, locale);
-            if (!content) {
-                return 0;
-            }
-            opened.size = static_cast<std::uint32_t>(content->size());
-            opened.content = std::move(*content);
+        auto opened = openInnerFile(archive, std::move(source), name, locale);
+        if (!opened) {
+            return 0;
         }
         std::lock_guard guard(r.lock);
         if (r.archives.find(archive) == r.archives.end()) {
@@ -171,7 +199,7 @@ std::uint32_t stormGetFileSize(Handle file, std::uint32_t* sizeHigh) {
     if (found == r.files.end()) {
         return 0xFFFFFFFFu;
     }
-    return found->second.size;
+    return found->second->size;
 }
 
 std::int32_t stormReadFile(Handle file, void* dest, std::uint32_t count, std::uint32_t* bytesRead,
@@ -179,16 +207,15 @@ std::int32_t stormReadFile(Handle file, void* dest, std::uint32_t count, std::ui
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    Registry& r = registry();
-    std::lock_guard guard(r.lock);
-    const auto found = r.files.find(file);
-    if (found == r.files.end()) {
+    const auto opened = findFile(file);
+    if (!opened) {
         return 0;
     }
     if (dest == nullptr) {
         return count == 0 ? 1 : 0;
     }
-    OpenFile& f = found->second;
+    OpenFile& f = *opened;
+    std::lock_guard guard(f.lock);
     try {
         if (f.source && f.position == 0 && count >= f.size) {
             // The whole file in one read: decode it where the caller wants it.
@@ -224,20 +251,33 @@ std::int32_t stormReadFile(Handle file, void* dest, std::uint32_t count, std::ui
     return stored == count ? 1 : 0;
 }
 
+// What a close removes is released once no other call still uses it; an archive's
+// file is closed after the registry's lock.
 std::int32_t stormCloseFile(Handle file) {
+    std::shared_ptr<OpenFile> closed;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    return r.files.erase(file) == 1 ? 1 : 0;
+    const auto found = r.files.find(file);
+    if (found == r.files.end()) {
+        return 0;
+    }
+    closed = std::move(found->second);
+    r.files.erase(found);
+    return 1;
 }
 
 std::int32_t stormCloseArchive(Handle archive) {
+    std::shared_ptr<const Archive> closed;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.archives.erase(archive) != 1) {
+    const auto found = r.archives.find(archive);
+    if (found == r.archives.end()) {
         return 0;
     }
+    closed = std::move(found->second);
+    r.archives.erase(found);
     std::erase_if(r.files,
-                  [archive](const auto& entry) { return entry.second.archive == archive; });
+                  [archive](const auto& entry) { return entry.second->archive == archive; });
     return 1;
 }
 

@@ -5,6 +5,9 @@
 // Handles are 32-bit values handed out by the library; 0 is never a valid handle. A
 // handle that the library did not hand out, or that was closed, is refused (the call
 // returns 0) rather than trusted.
+//
+// Every entry point may be called from several threads at once. Calls on different
+// archives do not wait for each other's reading or decoding.
 #pragma once
 
 #include <cstdint>

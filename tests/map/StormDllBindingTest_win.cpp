@@ -2,6 +2,7 @@
 // all eight entry points, one lacking #268, and none at all.
 #include "map/MapArchiveReader.h"
 #include "map/StormDllBinding_win.h"
+#include "tests/support/ErrorBox_win.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ using Role = StormDllBinding::Role;
 // The folder of this test program; the stand-in libraries and the child program are
 // built beside it.
 fs::path testFolder() {
-    wchar_t path[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    return fs::path(path).parent_path();
+    return testing::testProgramFolder();
 }
 
 std::string callLogOf(const fs::path& dll) {
@@ -71,49 +70,6 @@ TEST(StormDllBindingTest, EachEntryPointIsBoundAtItsOwnFirstCallAndKept) {
               "closeArchive;");
 }
 
-BOOL CALLBACK appendStaticText(HWND child, LPARAM param) {
-    wchar_t cls[32] = {};
-    GetClassNameW(child, cls, 32);
-    if (lstrcmpiW(cls, L"Static") == 0) {
-        wchar_t text[1024] = {};
-        GetWindowTextW(child, text, 1024);
-        *reinterpret_cast<std::wstring*>(param) += text;
-    }
-    return TRUE;
-}
-
-// The texts of the static controls of a dialog, joined.
-std::wstring staticTexts(HWND dialog) {
-    std::wstring texts;
-    EnumChildWindows(dialog, &appendStaticText, reinterpret_cast<LPARAM>(&texts));
-    return texts;
-}
-
-struct FoundBox {
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK matchDialog(HWND window, LPARAM param) {
-    auto* f = reinterpret_cast<FoundBox*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t cls[32] = {};
-    GetClassNameW(window, cls, 32);
-    if (owner == f->processId && lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(window)) {
-        f->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible dialog box of a process, or null.
-HWND findDialogOf(DWORD processId) {
-    FoundBox found{processId, nullptr};
-    EnumWindows(&matchDialog, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
-
 struct BindingFailureCase {
     const char* library;     // copied beside the child as Storm.dll; null for none
     const wchar_t* argument; // the child's argument
@@ -136,48 +92,15 @@ TEST(StormDllBindingTest, FatalErrorsShowTheBoxAndEndWithMinusOne) {
         if (c.library != nullptr) {
             fs::copy_file(testFolder() / c.library, dir / "Storm.dll");
         }
-
-        std::wstring commandLine = L"\"" + (dir / "child.exe").wstring() + L"\" " + c.argument;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   dir.wstring().c_str(), &startup, &process));
-
-        HWND box = nullptr;
-        for (int i = 0; i < 300 && box == nullptr; ++i) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
-                break;
-            }
-            box = findDialogOf(process.dwProcessId);
-            if (box == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        std::wstring caption;
-        std::wstring text;
-        if (box != nullptr) {
-            wchar_t buffer[256] = {};
-            GetWindowTextW(box, buffer, 256);
-            caption = buffer;
-            text = staticTexts(box);
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        }
-        const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-        if (!ended) {
-            TerminateProcess(process.hProcess, 3);
-        }
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        const testing::ErrorBoxRun run =
+            testing::runUntilErrorBox(dir / "child.exe", c.argument, dir);
         fs::remove_all(dir);
 
-        ASSERT_NE(box, nullptr) << "no error box appeared";
-        EXPECT_EQ(caption, L"错误");
-        EXPECT_EQ(text, std::wstring(L"运行时出错!\r\n\r\n错误信息：") + c.message + L"\r\n");
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(exitCode, 0xFFFFFFFFu);
+        ASSERT_TRUE(run.boxAppeared) << "no error box appeared";
+        EXPECT_EQ(run.caption, L"错误");
+        EXPECT_EQ(run.text, std::wstring(L"运行时出错!\r\n\r\n错误信息：") + c.message + L"\r\n");
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
     }
 }
 

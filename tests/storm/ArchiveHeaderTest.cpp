@@ -27,6 +27,10 @@ std::vector<std::uint8_t> header(std::uint32_t hashOffset, std::uint32_t blockOf
     return h;
 }
 
+std::optional<storm::ArchiveHeader> findIn(const std::vector<std::uint8_t>& file) {
+    return storm::findArchiveHeader(storm::MemorySource(file));
+}
+
 void place(std::vector<std::uint8_t>& file, std::size_t at, const std::vector<std::uint8_t>& h) {
     if (file.size() < at + h.size()) {
         file.resize(at + h.size());
@@ -151,7 +155,7 @@ TEST(FindArchiveHeader, HostileLayouts) {
     };
     for (const HeaderCase& c : cases) {
         const auto file = c.make();
-        const auto found = storm::findArchiveHeader(file);
+        const auto found = findIn(file);
         if (c.expectedPosition) {
             ASSERT_TRUE(found.has_value()) << c.what;
             EXPECT_EQ(found->position, *c.expectedPosition) << c.what;
@@ -171,7 +175,7 @@ TEST(FindArchiveHeader, KeepsOnlyWhatTheGameUses) {
     put32(h, 0x18, 0xF0000010); // counts lose their top four bits
     put32(h, 0x1C, 0x40000003);
     place(f, 512, h);
-    const auto found = storm::findArchiveHeader(f);
+    const auto found = findIn(f);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->sectorSize, 512u << 4);
     EXPECT_EQ(found->hashCount, 0x10u);
@@ -182,7 +186,7 @@ TEST(FindArchiveHeader, KeepsOnlyWhatTheGameUses) {
 
 TEST(FindArchiveHeader, FindsTheCraftedArchive) {
     CraftedArchive a({{"war3map.j", {1, 2, 3}}});
-    const auto found = storm::findArchiveHeader(a.bytes);
+    const auto found = findIn(a.bytes);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->position, 512u);
     EXPECT_EQ(found->hashCount, 16u);

@@ -1,5 +1,7 @@
 #include "storm/Bzip2Decoder.h"
 
+#include "tests/storm/DecoderCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::testing::checkDecoderCases;
+using quorvell::testing::DecoderCase;
 using storm::DecompressStatus;
 
 // Most-significant-bit-first writer.
@@ -143,15 +147,7 @@ template <typename Change> Stream with(Change change) {
     return s;
 }
 
-struct Row {
-    const char* name;
-    Bytes input;
-    std::size_t outSize;
-    DecompressStatus status;
-    std::string output;
-};
-
-std::vector<Row> rows() {
+std::vector<DecoderCase> rows() {
     const auto ok = DecompressStatus::ok;
     const auto corrupt = DecompressStatus::corrupt;
     // "ab" repeated by move-to-front index 1 (symbol 2) sixty times: more symbols than
@@ -230,35 +226,20 @@ std::vector<Row> rows() {
 }
 
 TEST(Bzip2Decoder, HandMadeAndHostileStreams) {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        const Bytes input = row.input; // exactly sized: ASan reports reads past it
-        Bytes out(row.outSize + 8, 0xA5);
-        const auto result = storm::decodeBzip2(input.data(), input.size(), out.data(), row.outSize);
-        EXPECT_EQ(result.status, row.status);
-        EXPECT_LE(result.written, row.outSize);
-        if (row.status == DecompressStatus::ok) {
-            EXPECT_EQ(
-                std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.written)),
-                row.output);
-        }
-        for (std::size_t i = row.outSize; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], 0xA5) << "write past outSize";
-        }
-    }
+    checkDecoderCases(storm::decodeBzip2, rows());
 }
 
 // Every prefix of a valid stream: never a crash or a read past it, and never `ok`
 // unless the whole output came out.
 TEST(Bzip2Decoder, EveryPrefixOfAStream) {
     const Bytes whole = Stream{}.bytes();
+    std::vector<DecoderCase> prefixes;
     for (std::size_t len = 0; len < whole.size(); ++len) {
-        const Bytes prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len));
-        Bytes out(4);
-        const auto result =
-            storm::decodeBzip2(prefix.data(), prefix.size(), out.data(), out.size());
-        EXPECT_EQ(result.status, DecompressStatus::corrupt) << "prefix " << len;
+        prefixes.push_back({"prefix " + std::to_string(len),
+                            Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len)),
+                            4, DecompressStatus::corrupt, ""});
     }
+    checkDecoderCases(storm::decodeBzip2, prefixes);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "storm/Crypto.h"
 
+#include <atomic>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace quorvell::testing {
@@ -10,6 +13,26 @@ namespace quorvell::testing {
 using storm::BlockEntry;
 using storm::HashEntry;
 namespace flags = storm::blockFlags;
+
+TempMap::TempMap(const std::vector<std::uint8_t>& bytes) {
+    // Unique across the test processes that run at once, and within this one.
+    static const std::string run = std::to_string(std::random_device{}());
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("quorvell-map-" + run + "-" + std::to_string(counter++) + ".w3x");
+    pathString_ = path_.string();
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + pathString_);
+    }
+}
+
+TempMap::~TempMap() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+}
 
 void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     if (bytes.size() < at + 4) {
@@ -56,17 +79,17 @@ CraftedArchive::CraftedArchive(const std::vector<CraftedFile>& files, std::uint3
     hashes.assign(hashCount, HashEntry{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0xFF, 0xFFFFFFFF});
     for (const CraftedFile& f : files) {
         BlockEntry block;
-        if (f.flags & (flags::compress | flags::implode)) {
+        if (f.flags & (flags::kCompress | flags::kImplode)) {
             block = appendSectored(f.name, f.content, f.flags);
         } else {
             std::vector<std::uint8_t> data = f.content;
             const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size()) - headerPosition;
             block = BlockEntry{offset, static_cast<std::uint32_t>(data.size()),
                                static_cast<std::uint32_t>(data.size()), f.flags};
-            if (f.flags & flags::encrypted) {
+            if (f.flags & flags::kEncrypted) {
                 const std::uint32_t key =
                     storm::fileKey(f.name, storm::KeyName::afterBackslash,
-                                   (f.flags & flags::fixKey) != 0, offset, block.fileSize);
+                                   (f.flags & flags::kFixKey) != 0, offset, block.fileSize);
                 for (std::size_t at = 0, i = 0; at < data.size(); at += sectorSize, ++i) {
                     const std::size_t n = std::min<std::size_t>(sectorSize, data.size() - at);
                     storm::encryptBlock(data.data() + at, n, key + static_cast<std::uint32_t>(i));
@@ -109,21 +132,21 @@ BlockEntry CraftedArchive::appendSectored(const std::string& name,
     std::uint32_t at = static_cast<std::uint32_t>(table.size());
     const auto size = static_cast<std::uint32_t>(content.size());
     const std::uint32_t key = storm::fileKey(name, storm::KeyName::afterBackslash,
-                                             (fileFlags & flags::fixKey) != 0, offset, size);
+                                             (fileFlags & flags::kFixKey) != 0, offset, size);
     for (std::size_t i = 0; i < sectors; ++i) {
         put32(table, i * 4, at);
         const std::size_t begin = i * sectorSize;
         const std::size_t n = std::min<std::size_t>(sectorSize, content.size() - begin);
         std::vector<std::uint8_t> sector(content.begin() + static_cast<std::ptrdiff_t>(begin),
                                          content.begin() + static_cast<std::ptrdiff_t>(begin + n));
-        if (fileFlags & flags::encrypted) {
+        if (fileFlags & flags::kEncrypted) {
             storm::encryptBlock(sector.data(), sector.size(), key + static_cast<std::uint32_t>(i));
         }
         data.insert(data.end(), sector.begin(), sector.end());
         at += static_cast<std::uint32_t>(n);
     }
     put32(table, sectors * 4, at);
-    if (fileFlags & flags::encrypted) {
+    if (fileFlags & flags::kEncrypted) {
         storm::encryptBlock(table.data(), table.size(), key - 1);
     }
     append(table);
@@ -143,7 +166,7 @@ void CraftedArchive::rewriteTables() {
                   (e.platform == 0xFF ? 0xFF000000u : 0u));
         put32(hashBytes, i * 16 + 12, e.block);
     }
-    storm::encryptBlock(hashBytes.data(), hashBytes.size(), storm::hashTableKey);
+    storm::encryptBlock(hashBytes.data(), hashBytes.size(), storm::kHashTableKey);
     std::vector<std::uint8_t> blockBytes(blocks.size() * 16);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         put32(blockBytes, i * 16, blocks[i].offset);
@@ -151,7 +174,7 @@ void CraftedArchive::rewriteTables() {
         put32(blockBytes, i * 16 + 8, blocks[i].fileSize);
         put32(blockBytes, i * 16 + 12, blocks[i].flags);
     }
-    storm::encryptBlock(blockBytes.data(), blockBytes.size(), storm::blockTableKey);
+    storm::encryptBlock(blockBytes.data(), blockBytes.size(), storm::kBlockTableKey);
     auto place = [this](std::uint32_t at, const std::vector<std::uint8_t>& data) {
         if (bytes.size() < at + data.size()) {
             bytes.resize(at + data.size());

@@ -6,6 +6,7 @@
 #include "storm/FileTables.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace quorvell::testing {
 struct CraftedFile {
     std::string name;
     std::vector<std::uint8_t> content;
-    std::uint32_t flags = storm::blockFlags::exists; // add compress/encrypted/fixKey as wanted
+    std::uint32_t flags = storm::blockFlags::kExists; // add compress/encrypted/fixKey as wanted
     std::uint16_t locale = 0;
 };
 
@@ -49,6 +50,23 @@ class CraftedArchive {
     // Returns the block entry for it; `flags` must include compress or implode.
     storm::BlockEntry appendSectored(const std::string& name,
                                      const std::vector<std::uint8_t>& content, std::uint32_t flags);
+};
+
+// A map file in the temporary folder holding `bytes`, removed again with the object.
+class TempMap {
+  public:
+    explicit TempMap(const std::vector<std::uint8_t>& bytes);
+    ~TempMap();
+    TempMap(const TempMap&) = delete;
+    TempMap& operator=(const TempMap&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The path as the entry points take it (the system's code page; ASCII here).
+    const std::string& pathString() const { return pathString_; }
+
+  private:
+    std::filesystem::path path_;
+    std::string pathString_;
 };
 
 void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);

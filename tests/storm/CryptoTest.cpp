@@ -69,11 +69,11 @@ TEST(HashName, HighBytesDoNotReadOutsideTheTable) {
 TEST(Cipher, EncryptsTheKnownVector) {
     std::array<std::uint8_t, 16> block;
     block.fill(0xFF);
-    storm::encryptBlock(block.data(), block.size(), storm::hashTableKey);
+    storm::encryptBlock(block.data(), block.size(), storm::kHashTableKey);
     const std::array<std::uint8_t, 16> expected{0x33, 0x30, 0xC3, 0x79, 0x28, 0xD9, 0x32, 0x98,
                                                 0xBC, 0x73, 0x6F, 0x9F, 0xB2, 0x88, 0x4E, 0xE9};
     EXPECT_EQ(block, expected);
-    storm::decryptBlock(block.data(), block.size(), storm::hashTableKey);
+    storm::decryptBlock(block.data(), block.size(), storm::kHashTableKey);
     for (const std::uint8_t b : block) {
         EXPECT_EQ(b, 0xFF);
     }

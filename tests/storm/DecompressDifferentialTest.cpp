@@ -1,40 +1,37 @@
 // Our decoders against independent writers: the system's StormLib (its PKWARE
 // implode and its mask-based sector compressor), zlib's compress and libbzip2. Every
-// input is compressed by them and must come back byte for byte.
+// input is compressed by them and must come back byte for byte. The committed vectors
+// the portable tests decode are written by `quorvell-fixture --write-decoder-vectors`.
 #include "storm/Bzip2Decoder.h"
 #include "storm/Decompress.h"
 #include "storm/Explode.h"
 #include "storm/Inflate.h"
 
+#include "tests/storm/DecoderCases.h"
+#include "tools/fixture/Compressors.h"
+
 #include <StormLib.h>
-#include <bzlib.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestPaths.h"
-
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-// The PKWARE DCL compressor inside the system's StormLib (its public C interface).
-extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                                void (*writeBuf)(char* buf, unsigned int* size, void* param),
-                                char* workBuf, void* param, unsigned int* type,
-                                unsigned int* dictSize);
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::fixture::bzip2Compress;
+using quorvell::fixture::implodedSector;
+using quorvell::fixture::pkwareImplode;
+using quorvell::fixture::zlibCompress;
+using quorvell::testing::checkDecoderCase;
+using quorvell::testing::DecoderFn;
 using storm::DecompressStatus;
 
-const std::size_t sizes[] = {0, 1, 2, 3, 7, 100, 511, 1000, 4095, 4096, 4097, 10000, 65536};
+const std::size_t kSizes[] = {0, 1, 2, 3, 7, 100, 511, 1000, 4095, 4096, 4097, 10000, 65536};
 
 Bytes randomBytes(std::size_t size, std::uint32_t seed) {
     std::mt19937 rng(seed);
@@ -99,7 +96,7 @@ Bytes runBytes(std::size_t size, std::uint32_t seed) {
 std::vector<std::pair<std::string, Bytes>> inputs() {
     std::vector<std::pair<std::string, Bytes>> all;
     std::uint32_t seed = 1;
-    for (std::size_t size : sizes) {
+    for (std::size_t size : kSizes) {
         all.emplace_back("random" + std::to_string(size), randomBytes(size, seed++));
         all.emplace_back("text" + std::to_string(size), textBytes(size, seed++));
         all.emplace_back("runs" + std::to_string(size), runBytes(size, seed++));
@@ -108,56 +105,6 @@ std::vector<std::pair<std::string, Bytes>> inputs() {
 }
 
 // --- independent writers -------------------------------------------------------------
-
-struct ImplodeIo {
-    const Bytes* in;
-    std::size_t pos = 0;
-    Bytes out;
-};
-
-unsigned int implodeRead(char* buf, unsigned int* size, void* param) {
-    auto* io = static_cast<ImplodeIo*>(param);
-    const std::size_t n = std::min<std::size_t>(*size, io->in->size() - io->pos);
-    if (n != 0) {
-        std::memcpy(buf, io->in->data() + io->pos, n);
-    }
-    io->pos += n;
-    return static_cast<unsigned int>(n);
-}
-
-void implodeWrite(char* buf, unsigned int* size, void* param) {
-    auto* io = static_cast<ImplodeIo*>(param);
-    io->out.insert(io->out.end(), buf, buf + *size);
-}
-
-Bytes pkwareImplode(const Bytes& plain, unsigned int type, unsigned int dictSize) {
-    ImplodeIo io{&plain, 0, {}};
-    std::vector<char> work(1u << 16);
-    implode(implodeRead, implodeWrite, work.data(), &io, &type, &dictSize);
-    return io.out;
-}
-
-Bytes zlibCompress(const Bytes& plain, int level) {
-    uLongf size = compressBound(static_cast<uLong>(plain.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()), level),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes bzip2Compress(const Bytes& plain, int blockSize100k) {
-    auto size = static_cast<unsigned int>(plain.size() + plain.size() / 100 + 600);
-    Bytes out(size);
-    Bytes copy = plain; // libbzip2 takes a non-const, non-null source
-    copy.push_back(0);
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(
-                  reinterpret_cast<char*>(out.data()), &size, reinterpret_cast<char*>(copy.data()),
-                  static_cast<unsigned int>(plain.size()), blockSize100k, 0, 0),
-              BZ_OK);
-    out.resize(size);
-    return out;
-}
 
 // StormLib's sector compressor; false when it declines (output not smaller).
 bool stormCompress(const Bytes& plain, unsigned mask, int cmpType, Bytes& sector) {
@@ -172,19 +119,10 @@ bool stormCompress(const Bytes& plain, unsigned mask, int cmpType, Bytes& sector
     return size > 0 && static_cast<std::size_t>(size) < plain.size();
 }
 
-template <typename Decode>
-void expectRoundTrip(Decode decode, const Bytes& compressed, const Bytes& plain,
+void expectRoundTrip(DecoderFn decode, const Bytes& compressed, const Bytes& plain,
                      const std::string& what) {
-    SCOPED_TRACE(what);
-    // A guard zone after the expected size catches writes past outSize.
-    Bytes out(plain.size() + 64, 0xA5);
-    const auto result = decode(compressed.data(), compressed.size(), out.data(), plain.size());
-    ASSERT_EQ(result.status, DecompressStatus::ok);
-    ASSERT_EQ(result.written, plain.size());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin()));
-    for (std::size_t i = plain.size(); i < out.size(); ++i) {
-        ASSERT_EQ(out[i], 0xA5) << "byte written past outSize at " << i;
-    }
+    checkDecoderCase(decode, {what, compressed, plain.size(), DecompressStatus::ok,
+                              std::string(plain.begin(), plain.end())});
 }
 
 // --- the methods one by one ----------------------------------------------------------
@@ -212,15 +150,12 @@ TEST(DecompressDifferential, ExplodeDecodesEveryModeAndDictionarySize) {
 
 TEST(DecompressDifferential, ExplodeSectorMatchesStormLibImplode) {
     for (const auto& [name, plain] : inputs()) {
-        Bytes sector(2 * plain.size() + 1024);
-        int size = static_cast<int>(sector.size());
-        Bytes copy = plain;
-        if (SCompImplode(sector.data(), &size, copy.data(), static_cast<int>(copy.size())) == 0) {
+        const auto sector = implodedSector(plain);
+        if (!sector) {
             EXPECT_TRUE(plain.empty()) << name; // it declines only empty input
             continue;
         }
-        sector.resize(static_cast<std::size_t>(size));
-        expectRoundTrip(storm::explodeSector, sector, plain, name);
+        expectRoundTrip(storm::explode, *sector, plain, name);
     }
 }
 
@@ -313,22 +248,15 @@ TEST(DecompressDifferential, OutputLongerThanOutSizeIsCutThere) {
     const Bytes z = zlibCompress(plain, 6);
     const Bytes p = pkwareImplode(plain, 1, 2048);
     const Bytes b = bzip2Compress(plain, 1);
-    using Decoder =
-        storm::DecompressResult (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t);
-    const std::pair<Decoder, const Bytes*> decoders[] = {
+    const std::pair<DecoderFn, const Bytes*> decoders[] = {
         {storm::inflateZlib, &z}, {storm::explode, &p}, {storm::decodeBzip2, &b}};
     for (const auto& [decode, data] : decoders) {
         for (std::size_t cut :
              {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{4999}}) {
-            Bytes out(cut + 16, 0xA5);
-            const auto result = decode(data->data(), data->size(), out.data(), cut);
-            ASSERT_EQ(result.status, DecompressStatus::ok) << cut;
-            ASSERT_EQ(result.written, cut);
-            EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cut),
-                                   plain.begin()));
-            for (std::size_t i = cut; i < out.size(); ++i) {
-                ASSERT_EQ(out[i], 0xA5);
-            }
+            checkDecoderCase(
+                decode,
+                {"cut at " + std::to_string(cut), *data, cut, DecompressStatus::ok,
+                 std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(cut))});
         }
     }
 }
@@ -337,12 +265,10 @@ TEST(DecompressDifferential, OutputLongerThanOutSizeIsCutThere) {
 // never a read past the prefix (ASan watches the exact-size copy).
 TEST(DecompressDifferential, TruncatedStreamsAreCorrupt) {
     const Bytes plain = textBytes(3000, 7);
-    using Decoder =
-        storm::DecompressResult (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t);
-    const std::pair<Decoder, Bytes> streams[] = {{storm::inflateZlib, zlibCompress(plain, 6)},
-                                                 {storm::explode, pkwareImplode(plain, 0, 1024)},
-                                                 {storm::explode, pkwareImplode(plain, 1, 4096)},
-                                                 {storm::decodeBzip2, bzip2Compress(plain, 9)}};
+    const std::pair<DecoderFn, Bytes> streams[] = {{storm::inflateZlib, zlibCompress(plain, 6)},
+                                                   {storm::explode, pkwareImplode(plain, 0, 1024)},
+                                                   {storm::explode, pkwareImplode(plain, 1, 4096)},
+                                                   {storm::decodeBzip2, bzip2Compress(plain, 9)}};
     for (const auto& [decode, data] : streams) {
         for (std::size_t len = 0; len < data.size(); len += 1 + len / 8) {
             const Bytes prefix(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
@@ -356,66 +282,6 @@ TEST(DecompressDifferential, TruncatedStreamsAreCorrupt) {
                 EXPECT_EQ(result.status, DecompressStatus::corrupt) << "prefix " << len;
             }
         }
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Writes the small vectors in tests/storm/data that the portable tests decode (also
-// under Wine, where none of these writers exist). Run by hand after a change:
-//   storm_decompress_differential_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*WriteCommittedVectors'
-TEST(DecompressDifferential, DISABLED_WriteCommittedVectors) {
-    const std::string text =
-        "function Trig_Commands_Actions takes nothing returns nothing\r\n"
-        "    call DisplayTextToPlayer(GetTriggerPlayer(), 0, 0, \"-ap -ar -sd\")\r\n"
-        "endfunction\r\n"
-        "function InitTrig_Commands takes nothing returns nothing\r\n"
-        "    set gg_trg_Commands = CreateTrigger()\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(0), \"-ap\", true)\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(1), \"-ap\", true)\r\n"
-        "    call TriggerRegisterPlayerChatEvent(gg_trg_Commands, Player(2), \"-ar\", false)\r\n"
-        "    call TriggerAddAction(gg_trg_Commands, function Trig_Commands_Actions)\r\n"
-        "endfunction\r\n";
-    const Bytes plain(text.begin(), text.end());
-    const Bytes z = zlibCompress(plain, 9);
-    const Bytes zp = pkwareImplode(z, 0, 1024);
-    const Bytes p = pkwareImplode(plain, 0, 4096);
-    ASSERT_LE(zp.size(), plain.size());
-    const auto withMask = [](std::uint8_t mask, const Bytes& data) {
-        Bytes sector{mask};
-        sector.insert(sector.end(), data.begin(), data.end());
-        return sector;
-    };
-    Bytes imploded(2 * plain.size());
-    int implodedSize = static_cast<int>(imploded.size());
-    Bytes copy = plain;
-    ASSERT_NE(
-        SCompImplode(imploded.data(), &implodedSize, copy.data(), static_cast<int>(copy.size())),
-        0);
-    imploded.resize(static_cast<std::size_t>(implodedSize));
-
-    const std::pair<const char*, Bytes> files[] = {
-        {"plain.txt", plain},
-        {"zlib.sector", withMask(0x02, z)},
-        {"pkware-binary.sector", withMask(0x08, p)},
-        {"pkware-ascii.sector", withMask(0x08, pkwareImplode(plain, 1, 2048))},
-        {"bzip2.sector", withMask(0x10, bzip2Compress(plain, 9))},
-        {"zlib-pkware.sector", withMask(0x0A, zp)},
-        {"zlib-bzip2.sector", withMask(0x12, bzip2Compress(z, 1))},
-        {"pkware-bzip2.sector", withMask(0x18, bzip2Compress(p, 1))},
-        {"zlib-pkware-bzip2.sector", withMask(0x1A, bzip2Compress(zp, 1))},
-        {"imploded.bin", imploded},
-    };
-    const auto dir = quorvell::testing::sourceDir() / "tests" / "storm" / "data";
-    std::filesystem::create_directories(dir);
-    for (const auto& [name, data] : files) {
-        std::ofstream file(dir / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(data.data()),
-                   static_cast<std::streamsize>(data.size()));
-        ASSERT_TRUE(file.good()) << name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "storm/Decompress.h"
 
+#include "storm/Explode.h"
+#include "tests/storm/DecoderCases.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,10 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::testing::checkDecoderCase;
+using quorvell::testing::checkDecoderCases;
+using quorvell::testing::DecoderCase;
+using quorvell::testing::OnFailure;
 using storm::DecompressStatus;
 
 Bytes readVector(const std::string& name) {
@@ -37,8 +43,9 @@ Bytes withMask(std::uint8_t mask, Bytes data) {
     return data;
 }
 
-// Vectors written once by independent compressors (see the native differential
-// test); each decodes to plain.txt. This runs in the Windows build as well.
+// Vectors written once by independent compressors (`quorvell-fixture
+// --write-decoder-vectors tests/storm/data`); each decodes to plain.txt. This runs in
+// the Windows build as well.
 TEST(Decompress, CommittedVectorsOfEveryMethod) {
     const Bytes plain = readVector("plain.txt");
     ASSERT_FALSE(plain.empty()) << "tests/storm/data/plain.txt not found";
@@ -53,33 +60,16 @@ TEST(Decompress, CommittedVectorsOfEveryMethod) {
         {"pkware-bzip2.sector", false}, {"zlib-pkware-bzip2.sector", false},
         {"imploded.bin", true},
     };
+    const std::string expected(plain.begin(), plain.end());
     for (const Vector& v : vectors) {
-        SCOPED_TRACE(v.file);
         const Bytes sector = readVector(v.file);
-        ASSERT_FALSE(sector.empty());
-        Bytes out(plain.size() + 16, 0xA5);
-        const auto result =
-            v.imploded
-                ? storm::explodeSector(sector.data(), sector.size(), out.data(), plain.size())
-                : storm::decompressSector(sector.data(), sector.size(), out.data(), plain.size());
-        ASSERT_EQ(result.status, DecompressStatus::ok);
-        ASSERT_EQ(result.written, plain.size());
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin()));
-        for (std::size_t i = plain.size(); i < out.size(); ++i) {
-            ASSERT_EQ(out[i], 0xA5) << "write past outSize";
-        }
+        ASSERT_FALSE(sector.empty()) << v.file;
+        checkDecoderCase(v.imploded ? storm::explode : storm::decompressSector,
+                         {v.file, sector, plain.size(), DecompressStatus::ok, expected});
     }
 }
 
-struct Row {
-    const char* name;
-    Bytes sector;
-    std::size_t outSize;
-    DecompressStatus status;
-    std::string output; // when ok
-};
-
-std::vector<Row> rows() {
+std::vector<DecoderCase> rows() {
     const std::string text =
         "call TriggerRegisterPlayerChatEvent(gg_trg_A, Player(0), \"-ap\", true)";
     const Bytes z = zlibStream(text);
@@ -126,26 +116,9 @@ std::vector<Row> rows() {
     };
 }
 
+// A failed sector reports no output at all.
 TEST(Decompress, MaskDispatchAndHostileSectors) {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        const Bytes sector = row.sector; // exactly sized: ASan reports reads past it
-        Bytes out(row.outSize + 8, 0xA5);
-        const auto result =
-            storm::decompressSector(sector.data(), sector.size(), out.data(), row.outSize);
-        EXPECT_EQ(result.status, row.status);
-        EXPECT_LE(result.written, row.outSize);
-        if (row.status == DecompressStatus::ok) {
-            EXPECT_EQ(
-                std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.written)),
-                row.output);
-        } else {
-            EXPECT_EQ(result.written, 0u);
-        }
-        for (std::size_t i = row.outSize; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], 0xA5) << "write past outSize";
-        }
-    }
+    checkDecoderCases(storm::decompressSector, rows(), OnFailure::reportsNothing);
 }
 
 // A multi-step sector whose first step yields more than the sector holds: the step
@@ -154,13 +127,10 @@ TEST(Decompress, IntermediateResultsAreBoundedByTheSectorSize) {
     const Bytes sector = readVector("zlib-pkware.sector");
     ASSERT_FALSE(sector.empty());
     for (std::size_t outSize : {std::size_t{1}, std::size_t{16}, std::size_t{64}}) {
-        Bytes out(outSize + 8, 0xA5);
-        const auto result =
-            storm::decompressSector(sector.data(), sector.size(), out.data(), outSize);
-        EXPECT_LE(result.written, outSize);
-        for (std::size_t i = outSize; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], 0xA5) << "write past outSize";
-        }
+        checkDecoderCase(storm::decompressSector,
+                         {"sector size " + std::to_string(outSize), sector, outSize,
+                          DecompressStatus::corrupt, ""},
+                         OnFailure::reportsNothing);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "storm/Explode.h"
 
+#include "tests/storm/DecoderCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,19 +11,13 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorvell::testing::checkDecoderCases;
+using quorvell::testing::DecoderCase;
 using storm::DecompressStatus;
 
 // The published example stream: ASCII mode, 4 KiB window.
-const Bytes example = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
-const std::string exampleText = "AIAIAIAIAIAIA";
-
-TEST(Explode, DecodesThePublishedExample) {
-    std::vector<std::uint8_t> out(64, 0);
-    const auto result = storm::explode(example.data(), example.size(), out.data(), out.size());
-    ASSERT_EQ(result.status, DecompressStatus::ok);
-    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.written)),
-              exampleText);
-}
+const Bytes kExample = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
+const std::string kExampleText = "AIAIAIAIAIAIA";
 
 // Streams written bit by bit (least significant bit first) for the cases below.
 class BitWriter {
@@ -55,15 +51,7 @@ class BitWriter {
     unsigned used_ = 0;
 };
 
-struct Row {
-    const char* name;
-    Bytes input;
-    std::size_t outSize;
-    DecompressStatus status;
-    std::string output; // expected bytes when ok
-};
-
-std::vector<Row> rows() {
+std::vector<DecoderCase> rows() {
     // "ab", then a copy of length 3 (length symbol 0 = "11") from distance 2: for a
     // length other than 2 the low distance bits number D (4 here), distance symbol 0
     // is "11", low bits 1 -> distance (0 << 4) + 1 + 1 = 2.
@@ -87,7 +75,19 @@ std::vector<Row> rows() {
                                 .bits(2, 2)
                                 .end()
                                 .bytes();
+    // ASCII mode: space reads as 1111, 'e' as 11011, 0x00 as 00001001001.
+    const Bytes asciiLiterals = BitWriter(1, 4)
+                                    .bits(0, 1)
+                                    .code("1111")
+                                    .bits(0, 1)
+                                    .code("11011")
+                                    .bits(0, 1)
+                                    .code("00001001001")
+                                    .end()
+                                    .bytes();
     return {
+        {"the published example", kExample, 64, DecompressStatus::ok, kExampleText},
+        {"ASCII literal codes", asciiLiterals, 8, DecompressStatus::ok, std::string(" e\0", 3)},
         {"literal then end", BitWriter(0, 4).literal('Q').end().bytes(), 10, DecompressStatus::ok,
          "Q"},
         {"empty stream", BitWriter(0, 5).end().bytes(), 10, DecompressStatus::ok, ""},
@@ -95,7 +95,7 @@ std::vector<Row> rows() {
         {"length two uses two low bits", lengthTwo, 10, DecompressStatus::ok, "xyzxy"},
         {"output cut at outSize", abCopy, 4, DecompressStatus::ok, "abab"},
         {"output of zero bytes", abCopy, 0, DecompressStatus::ok, ""},
-        {"example cut at outSize", example, 5, DecompressStatus::ok, "AIAIA"},
+        {"example cut at outSize", kExample, 5, DecompressStatus::ok, "AIAIA"},
         {"no input", {}, 10, DecompressStatus::corrupt, ""},
         {"header only half", {0x00}, 10, DecompressStatus::corrupt, ""},
         {"header without tokens", {0x00, 0x04}, 10, DecompressStatus::corrupt, ""},
@@ -130,41 +130,7 @@ std::vector<Row> rows() {
 }
 
 TEST(Explode, HandMadeAndHostileStreams) {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        // Exactly sized copies: ASan reports any read past the input.
-        const Bytes input = row.input;
-        Bytes out(row.outSize + 8, 0xA5);
-        const auto result = storm::explode(input.data(), input.size(), out.data(), row.outSize);
-        EXPECT_EQ(result.status, row.status);
-        EXPECT_LE(result.written, row.outSize);
-        if (row.status == DecompressStatus::ok) {
-            EXPECT_EQ(
-                std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.written)),
-                row.output);
-        }
-        for (std::size_t i = row.outSize; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], 0xA5) << "write past outSize";
-        }
-    }
-}
-
-// ASCII mode: space reads as 1111, 'e' as 11011, 0x00 as 00001001001.
-TEST(Explode, AsciiLiteralCodes) {
-    const Bytes stream = BitWriter(1, 4)
-                             .bits(0, 1)
-                             .code("1111")
-                             .bits(0, 1)
-                             .code("11011")
-                             .bits(0, 1)
-                             .code("00001001001")
-                             .end()
-                             .bytes();
-    Bytes out(8);
-    const auto result = storm::explode(stream.data(), stream.size(), out.data(), out.size());
-    ASSERT_EQ(result.status, DecompressStatus::ok);
-    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.written)),
-              std::string(" e\0", 3));
+    checkDecoderCases(storm::explode, rows());
 }
 
 } // namespace

@@ -119,11 +119,11 @@ TEST_F(FixtureArchiveTest, EveryLayoutTheWriterMakes) {
         ASSERT_EQ(blocks.size(), 1u);
         const std::uint32_t flags = opened->tables().blocks()[blocks[0]].flags;
         namespace bf = storm::blockFlags;
-        EXPECT_EQ((flags & bf::encrypted) != 0, c.file.encrypt);
-        EXPECT_EQ((flags & bf::fixKey) != 0, c.file.fixKey);
-        EXPECT_EQ((flags & bf::sectorCrc) != 0, c.file.sectorCrc);
-        EXPECT_EQ((flags & bf::singleUnit) != 0, c.file.singleUnit);
-        EXPECT_EQ((flags & bf::implode) != 0, c.file.compression == Compression::implode);
+        EXPECT_EQ((flags & bf::kEncrypted) != 0, c.file.encrypt);
+        EXPECT_EQ((flags & bf::kFixKey) != 0, c.file.fixKey);
+        EXPECT_EQ((flags & bf::kSectorCrc) != 0, c.file.sectorCrc);
+        EXPECT_EQ((flags & bf::kSingleUnit) != 0, c.file.singleUnit);
+        EXPECT_EQ((flags & bf::kImplode) != 0, c.file.compression == Compression::implode);
     }
 }
 

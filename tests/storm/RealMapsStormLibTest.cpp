@@ -7,8 +7,6 @@
 #include <StormLib.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,9 +54,8 @@ TEST(RealMapsStormLib, EveryNamedFileEqualsStormLibsRead) {
         if (!SFileOpenArchive(entry.path().c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq)) {
             continue;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const auto ours = storm::Archive::fromBytes(
-            Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        // Our reader on the map file itself: it reads what it needs.
+        const auto ours = storm::Archive::open(entry.path().c_str());
         ASSERT_TRUE(ours.has_value());
         SFILE_FIND_DATA found;
         HANDLE find = SFileFindFirstFile(mpq, "*", &found, nullptr);

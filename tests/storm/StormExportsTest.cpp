@@ -19,7 +19,7 @@ using quorvell::testing::CraftedArchive;
 using quorvell::testing::CraftedFile;
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes script = bytesOf("function main takes nothing returns nothing\r\nendfunction\r\n");
+const Bytes kScript = bytesOf("function main takes nothing returns nothing\r\nendfunction\r\n");
 
 class StormExportsTest : public ::testing::Test {
   protected:
@@ -28,8 +28,8 @@ class StormExportsTest : public ::testing::Test {
                  ("quorvell-exports-" + std::to_string(std::rand()) + ".w3x"))
                     .string();
         const CraftedArchive a(
-            {CraftedFile{"war3map.j", script}, CraftedFile{"empty.txt", Bytes{}},
-             CraftedFile{"war3map.j", bytesOf("english"), storm::blockFlags::exists, 1033}});
+            {CraftedFile{"war3map.j", kScript}, CraftedFile{"empty.txt", Bytes{}},
+             CraftedFile{"war3map.j", bytesOf("english"), storm::blockFlags::kExists, 1033}});
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(a.bytes.data()),
                   static_cast<std::streamsize>(a.bytes.size()));
@@ -54,20 +54,20 @@ TEST_F(StormExportsTest, OpenReadAndClose) {
     ASSERT_NE(storm::stormOpenFile(mpq, "war3map.j", 0, &file), 0);
     EXPECT_NE(file, 0u);
     EXPECT_NE(file, mpq);
-    EXPECT_EQ(storm::stormGetFileSize(file, nullptr), script.size());
+    EXPECT_EQ(storm::stormGetFileSize(file, nullptr), kScript.size());
 
     // The read stores at most the count asked for, and reports how much it stored.
-    Bytes buffer(script.size() + 8, 0xEE);
+    Bytes buffer(kScript.size() + 8, 0xEE);
     std::uint32_t read = 99;
     EXPECT_EQ(storm::stormReadFile(file, buffer.data(), 10, &read, nullptr), 1);
     EXPECT_EQ(read, 10u);
     EXPECT_EQ(buffer[10], 0xEE);
     // Reading goes on from where it stopped; asking for more than is left stores the rest.
     EXPECT_EQ(storm::stormReadFile(file, buffer.data() + 10, 1000, &read, nullptr), 0);
-    EXPECT_EQ(read, script.size() - 10);
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(script.size())),
-              script);
-    EXPECT_EQ(buffer[script.size()], 0xEE);
+    EXPECT_EQ(read, kScript.size() - 10);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kScript.size())),
+              kScript);
+    EXPECT_EQ(buffer[kScript.size()], 0xEE);
 
     EXPECT_EQ(storm::stormCloseFile(file), 1);
     EXPECT_EQ(storm::stormCloseArchive(mpq), 1);
@@ -82,11 +82,11 @@ TEST_F(StormExportsTest, NullDestinationStoresNothing) {
     EXPECT_EQ(read, 0u);
     EXPECT_EQ(storm::stormReadFile(file, nullptr, 0, nullptr, nullptr), 1);
     // Nothing was consumed: a later read starts at the beginning.
-    Bytes buffer(script.size());
+    Bytes buffer(kScript.size());
     EXPECT_EQ(storm::stormReadFile(file, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
                                    nullptr, nullptr),
               1);
-    EXPECT_EQ(buffer, script);
+    EXPECT_EQ(buffer, kScript);
     storm::stormCloseArchive(mpq);
 }
 
@@ -170,7 +170,7 @@ TEST_F(StormExportsTest, LocaleChoosesAmongEntries) {
     EXPECT_EQ(storm::stormSetLocale(0), 1033u);
     storm::Handle neutral = 0;
     ASSERT_NE(storm::stormOpenFile(mpq, "war3map.j", 0, &neutral), 0);
-    EXPECT_EQ(storm::stormGetFileSize(neutral, nullptr), script.size());
+    EXPECT_EQ(storm::stormGetFileSize(neutral, nullptr), kScript.size());
     storm::stormCloseArchive(mpq);
 }
 
@@ -182,7 +182,7 @@ namespace {
 // (a zlib mask byte before bytes that are no zlib stream). It opens, as the game's
 // library opens it; the read that would decode it fails and leaves nothing behind.
 TEST(StormExportsDecodeTest, AFileThatDoesNotDecodeFailsWhenRead) {
-    CraftedArchive a({{"war3map.j", script}});
+    CraftedArchive a({{"war3map.j", kScript}});
     Bytes raw(8 + 5, 0);
     quorvell::testing::put32(raw, 0, 8);
     quorvell::testing::put32(raw, 4, 13);
@@ -190,9 +190,10 @@ TEST(StormExportsDecodeTest, AFileThatDoesNotDecodeFailsWhenRead) {
     std::copy(notZlib.begin(), notZlib.end(), raw.begin() + 8);
     a.append(Bytes(16, 0)); // room for the block table's new entry, which is written in place
     const std::uint32_t offset = a.append(raw);
-    a.blocks.push_back({offset, 13, 100, storm::blockFlags::exists | storm::blockFlags::compress});
+    a.blocks.push_back(
+        {offset, 13, 100, storm::blockFlags::kExists | storm::blockFlags::kCompress});
     const auto slot = CraftedArchive::startSlot("bad.j", 16);
-    ASSERT_EQ(a.hashes[slot].block, storm::hashEntryEmpty) << "pick another name";
+    ASSERT_EQ(a.hashes[slot].block, storm::kHashEntryEmpty) << "pick another name";
     a.hashes[slot] =
         CraftedArchive::entryFor("bad.j", static_cast<std::uint32_t>(a.blocks.size() - 1));
     a.rewriteTables();

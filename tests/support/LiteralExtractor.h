@@ -3,7 +3,7 @@
 // extractor is checked against it.
 #pragma once
 
-#include "scan/ResultSink.h"
+#include "base/ResultSink.h"
 
 namespace quorvell::testing {
 

@@ -1,7 +1,7 @@
 // A ResultSink that records what it is told, for tests.
 #pragma once
 
-#include "scan/ResultSink.h"
+#include "base/ResultSink.h"
 
 #include <vector>
 

@@ -1,11 +1,13 @@
 #include "tools/scan/ScanCommand.h"
 #include "tools/scan/RowFormat.h"
 
+#include "base/Memory.h"
 #include "map/ScriptTranscoder.h"
 #include "tests/map/FakeStormApi.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,9 +35,11 @@ class ScanCommandTest : public ::testing::Test {
         return path.string();
     }
 
-    int run(const std::vector<std::string>& args) {
+    // One job: the fake library serves one thread.
+    int run(std::vector<std::string> args) {
         out_.str("");
         err_.str("");
+        args.insert(args.begin(), "-j1");
         return runScanCommand(args, out_, err_, api_);
     }
 
@@ -45,10 +49,6 @@ class ScanCommandTest : public ::testing::Test {
     std::ostringstream out_;
     std::ostringstream err_;
 };
-
-TEST(RowFormatTest, EscapesBackslashTabAndLineEndsOnly) {
-    EXPECT_EQ(escapeCell("a\\b\tc\nd\re\"\xCD\xE6"), "a\\\\b\\tc\\nd\\re\"\xCD\xE6");
-}
 
 TEST_F(ScanCommandTest, PrintsOneLinePerRowWithTheLabelBytesAsTheyAre) {
     const auto file =
@@ -95,7 +95,7 @@ TEST_F(ScanCommandTest, UsageErrorsGiveStatusTwo) {
         {}, {"--text"}, {"--script"}, {"--bogus", "x"}};
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2);
-        EXPECT_NE(err_.str().find("usage:"), std::string::npos);
+        EXPECT_NE(err_.str().find("Usage:"), std::string::npos);
         EXPECT_EQ(out_.str(), "");
     }
 }
@@ -134,34 +134,57 @@ TEST_F(ScanCommandTest, Utf8OutputConvertsEveryCell) {
     EXPECT_EQ(out_.str(), ansiToUtf8(kPlayer + "1\t-\xCD\xE6\tfalse \n"));
 }
 
-TEST_F(ScanCommandTest, MapsAreScannedWithTheFallbackAndUnreadableOnesReported) {
+TEST_F(ScanCommandTest, MapsAreScannedWithTheFallbackAndTheOthersNamedOnStandardError) {
     const auto a = write("a.w3x", "archive a");
     const auto b = write("b.w3x", "archive b");
     const auto notMap = write("notes.txt", "just text");
+    const auto noScript = write("empty.w3m", "archive without a script");
     api_.archives[a]["war3map.j"] = {registration(0, "-a")};
     api_.archives[b]["war3map.j"] = {""};
     api_.archives[b]["scripts\\war3map.j"] = {registration(11, "-b")};
+    api_.archives[noScript]["war3map.j"] = {""};
     const auto missing = (dir_ / "missing.w3x").string();
-    const auto folder = dir_.string();
 
     EXPECT_EQ(run({a}), 0);
     EXPECT_EQ(out_.str(), kPlayer + "1\t-a\tfalse \n");
+    EXPECT_EQ(err_.str(), "");
 
-    EXPECT_EQ(run({a, missing, b, folder, notMap}), 1);
+    EXPECT_EQ(run({a, missing, b, notMap, noScript}), 1);
     EXPECT_EQ(out_.str(),
               a + "\t" + kPlayer + "1\t-a\tfalse \n" + b + "\t" + kPlayer + "12\t-b\tfalse \n");
-    const std::string err = err_.str();
-    EXPECT_NE(err.find("cannot read '" + missing + "'"), std::string::npos) << err;
-    EXPECT_NE(err.find("cannot read '" + folder + "'"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
+    EXPECT_EQ(err_.str(), "quorvell-scan: " + missing +
+                              ": unreadable (No such file or directory)\n" +
+                              "quorvell-scan: " + notMap + ": not a map\n" +
+                              "quorvell-scan: " + noScript + ": no script\n");
+
+    // Without an unreadable input the status stays 0.
+    EXPECT_EQ(run({a, notMap}), 0);
 }
 
 TEST_F(ScanCommandTest, OptionsThatExcludeEachOtherAreAUsageError) {
     EXPECT_EQ(run({"--text", "--script", "x"}), 2);
-    EXPECT_NE(err_.str().find("usage:"), std::string::npos);
+    EXPECT_NE(err_.str().find("Usage:"), std::string::npos);
     EXPECT_EQ(run({"--utf8"}), 2);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out_.str().find("--script"), std::string::npos);
+}
+
+// Refuses every request of 4000 bytes or more, so that the buffer of a 4000-byte script
+// cannot be had.
+void* refuseLargeRequests(std::size_t bytes, bool zeroed) {
+    return bytes >= 4000 ? nullptr : (zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+}
+
+TEST_F(ScanCommandTest, MemoryThatRunsOutIsReportedForItsInputAndTheNextOneIsScanned) {
+    const auto large = write("large.j", std::string(4000, ' '));
+    const auto small =
+        write("small.j", "call TriggerRegisterPlayerChatEvent( t, Player(0), \"-a\", true )");
+    const auto previous = detail::setRawAllocator(&refuseLargeRequests);
+    const int status = run({"--script", large, small});
+    detail::setRawAllocator(previous);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err_.str(), "quorvell-scan: " + large + ": out of memory (4000 bytes)\n");
+    EXPECT_EQ(out_.str(), small + "\t\xCD\xE6\xBC\xD2" + "1\t-a\ttrue \n");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "scan/ScanDriver.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TestPaths.h"
+#include "tools/scan/ScanCommand.h"
 
 #ifdef QUORVELL_HAVE_FIXTURE_WRITER
 #include "tools/fixture/FixtureWriter.h"
@@ -217,6 +218,64 @@ TEST(ScanSharedMapsTest, EveryMapGivesTheRowsOfTheTable) {
     if (write) {
         std::ofstream(tablePath, std::ios::binary) << written.str();
     }
+}
+
+std::string utf8(const fs::path& path) {
+    const std::u8string bytes = path.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int scanCommand(const std::vector<std::string>& args, std::string& out, std::string& err,
+                tools::Terminal terminal = {}) {
+    std::ostringstream o;
+    std::ostringstream e;
+    const int status = tools::runScanCommand(args, o, e, terminal);
+    out = o.str();
+    err = e.str();
+    return status;
+}
+
+TEST(ScanSharedMapsTest, AFolderScanIsTheSameForAnyNumberOfJobs) {
+    const auto maps = testing::sharedMapsDir();
+    if (!maps) {
+        GTEST_SKIP()
+            << "skipped: the shared maps folder (../shared/maps beside the checkout) is absent";
+    }
+    for (const char* format : {"tsv", "jsonl"}) {
+        std::string one;
+        std::string oneErr;
+        EXPECT_EQ(scanCommand({"--format", format, "-j1", utf8(*maps)}, one, oneErr), 0) << oneErr;
+        for (const char* jobs : {"2", "5"}) {
+            std::string many;
+            std::string manyErr;
+            EXPECT_EQ(scanCommand({"--format", format, "-j", jobs, utf8(*maps)}, many, manyErr), 0);
+            EXPECT_EQ(many, one) << format << " -j" << jobs;
+            EXPECT_EQ(manyErr, oneErr) << format << " -j" << jobs;
+        }
+        EXPECT_NE(one.find("48_YDWE"), std::string::npos);
+    }
+}
+
+TEST(ScanSharedMapsTest, TheProgressLineShowsOnATerminalOnlyAndIsClearedAtTheEnd) {
+    const auto maps = testing::sharedMapsDir();
+    if (!maps) {
+        GTEST_SKIP()
+            << "skipped: the shared maps folder (../shared/maps beside the checkout) is absent";
+    }
+    std::string out;
+    std::string err;
+    scanCommand({"--format", "jsonl", utf8(*maps)}, out, err, tools::Terminal{true});
+    EXPECT_EQ(err.rfind('\r'), err.size() - 1) << "ends with the line cleared";
+    EXPECT_NE(err.find("maps, "), std::string::npos);
+    EXPECT_NE(err.find(" not read"), std::string::npos);
+    for (const std::vector<std::string>& quiet :
+         {std::vector<std::string>{"--format", "jsonl", "--quiet", utf8(*maps)},
+          std::vector<std::string>{"--format", "jsonl", utf8(*maps / "10_ExampleMap203.w3x")}}) {
+        scanCommand(quiet, out, err, tools::Terminal{true});
+        EXPECT_EQ(err, "");
+    }
+    scanCommand({"--format", "jsonl", utf8(*maps)}, out, err, tools::Terminal{false});
+    EXPECT_EQ(err, "");
 }
 
 } // namespace

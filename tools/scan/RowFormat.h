@@ -1,32 +1,53 @@
-// How the companion scanner writes rows: cells separated by TAB, one row per line,
-// backslash, TAB, LF and CR escaped inside a cell; every other byte as it is.
+// How the scanner writes what it found, in one of three formats:
+//   tsv    one row per line: player, TAB, command, TAB, match flag; backslash, TAB, LF and
+//          CR escaped inside a cell, every other byte as it is (the ANSI code page's bytes,
+//          or UTF-8 with --utf8); with several inputs each line starts with the input's
+//          name and a TAB.
+//   csv    RFC 4180: a header row "map,player,command,match", then one record per row,
+//          UTF-8, lines ended by CR LF, a field quoted when it holds a comma, a quote, CR
+//          or LF, or begins or ends with a space.
+//   jsonl  one JSON object per row, {"map", "player", "command", "match"}, then one
+//          status object per input, {"map", "status", "rows"} (and "error" for an input
+//          that cannot be read). UTF-8; malformed bytes in a path become U+FFFD.
+// The cells of csv and jsonl are the window's texts in UTF-8, as tsv writes them with
+// --utf8.
 #pragma once
 
-#include "scan/ResultSink.h"
+#include "tools/scan/MapScan.h"
+#include "tools/scan/ScanInputs.h"
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace quorvell::tools {
 
-std::string escapeCell(std::string_view cell);
+enum class OutputFormat { tsv, csv, jsonl };
 
-// A sink that prints every appended row, each line prefixed with `prefix` when it is
-// not empty (the input's name and a TAB). Cells go through `convert` first when set.
-class PrintingSink : public ResultSink {
-  public:
-    using Convert = std::string (*)(std::string_view);
-    PrintingSink(std::ostream& out, std::string prefix, Convert convert = nullptr)
-        : out_(out), prefix_(std::move(prefix)), convert_(convert) {}
-
-    void clearRows() override {}
-    void appendRow(const ResultRow& row) override;
-
-  private:
-    std::ostream& out_;
-    std::string prefix_;
-    Convert convert_;
+struct OutputSettings {
+    OutputFormat format = OutputFormat::tsv;
+    bool utf8 = false;     // tsv: cells in UTF-8
+    bool prefixed = false; // tsv: lines start with the input's name
 };
+
+// A tsv cell: backslash, TAB, LF and CR written `\\`, `\t`, `\n`, `\r`.
+std::string escapeCell(std::string_view cell);
+// A csv field, quoted when it must be.
+std::string csvField(std::string_view field);
+// A JSON string (with its quotes); malformed UTF-8 becomes U+FFFD.
+std::string jsonString(std::string_view text);
+
+// What goes before the first input: the csv header row, nothing otherwise.
+std::string formatHeader(const OutputSettings& settings);
+
+// What one input gives: the text for standard output, and the line for standard error
+// (empty when there is none). tsv and csv name every input that is not ok on standard
+// error; jsonl tells it in the status object, and names on standard error only an
+// input whose scan ran out of memory.
+struct FormattedReport {
+    std::string out;
+    std::string err;
+};
+FormattedReport formatReport(const ScanInput& input, const MapReport& report,
+                             const OutputSettings& settings);
 
 } // namespace quorvell::tools

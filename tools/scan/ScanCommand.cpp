@@ -1,132 +1,83 @@
 #include "tools/scan/ScanCommand.h"
 
-#include "map/MapArchiveReader.h"
-#include "map/ScriptTranscoder.h"
 #include "map/StormApi.h"
-#include "scan/ChatCommandExtractor.h"
-#include "scan/ScanDriver.h"
-#include "tools/scan/RowFormat.h"
+#include "tools/scan/ArchiveLibrary.h"
+#include "tools/scan/CommandLine.h"
+#include "tools/scan/OrderedWork.h"
+#include "tools/scan/Progress.h"
 
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 namespace quorvell::tools {
 
 namespace {
 
-const char kUsage[] =
-    "usage: quorvell-scan [--utf8] MAP...\n"
-    "       quorvell-scan [--utf8] --script FILE...\n"
-    "       quorvell-scan [--utf8] --text FILE...\n"
-    "  Lists the chat commands a map's trigger script registers, one row per line:\n"
-    "  player, TAB, command, TAB, match flag. With several inputs each line starts\n"
-    "  with the input's name and a TAB.\n"
-    "  MAP           a map archive, scanned as a map dropped on the window is: its\n"
-    "                \"war3map.j\", or \"scripts\\war3map.j\" when that is empty; a file\n"
-    "                that is no map, or holds no script, gives no rows\n"
-    "  --script FILE FILE holds a script as a map stores it (UTF-8)\n"
-    "  --text FILE   FILE holds a script already in the ANSI code page\n"
-    "  --utf8        print the cells as UTF-8 instead of the ANSI code page's bytes\n"
-    "Exit status: 0 done (also without rows), 1 an input file could not be read,\n"
-    "2 usage error.\n";
+struct Outcome {
+    FormattedReport text;
+    MapStatus status = MapStatus::ok;
+};
 
-enum class InputKind { map, utf8Script, ansiText };
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+unsigned jobCount(const ScanOptions& options) {
+    if (options.jobs > 0) {
+        return options.jobs;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Whether the file can be opened and read from: all a map needs before the scan, which
-// itself tells nothing apart (a folder, for one, cannot be read as a file).
-bool isReadableFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    in.peek();
-    return !in.bad() && !in.fail();
+int scanAll(const ScanOptions& options, std::ostream& out, std::ostream& err, StormApi& api,
+            Terminal terminal) {
+    const ScanInputs collected = collectInputs(options.paths, options.kind == InputKind::map);
+    const std::vector<ScanInput>& inputs = collected.inputs;
+    const OutputSettings settings{options.format, options.utf8,
+                                  inputs.size() > 1 || collected.anyFolder};
+
+    out << formatHeader(settings);
+    ProgressLine progress(err, terminal.stderrIsTerminal && !options.quiet && inputs.size() > 1,
+                          inputs.size());
+    int status = 0;
+    const std::function<Outcome(std::size_t)> work = [&](std::size_t i) {
+        const MapReport report = scanInput(inputs[i], options.kind, api);
+        return Outcome{formatReport(inputs[i], report, settings), report.status};
+    };
+    const std::function<void(std::size_t, Outcome&)> take = [&](std::size_t, Outcome& outcome) {
+        out << outcome.text.out;
+        if (!outcome.text.err.empty()) {
+            progress.clear();
+            out.flush(); // what came before the message is out before it
+            err << outcome.text.err;
+        }
+        if (outcome.status == MapStatus::unreadable) {
+            status = 1;
+        }
+        progress.count(outcome.status == MapStatus::ok || outcome.status == MapStatus::noScript);
+        progress.update();
+    };
+    runInOrder<Outcome>(inputs.size(), jobCount(options), work, take, [&] { progress.update(); });
+    progress.clear();
+    out.flush();
+    return status;
 }
 
 } // namespace
 
-int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return runScanCommand(args, out, err, systemStormApi());
+int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   Terminal terminal) {
+    return runScanCommand(args, out, err, systemStormApi(), terminal);
 }
 
 int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StormApi& api) {
-    InputKind kind = InputKind::map;
-    bool kindGiven = false;
-    bool utf8 = false;
-    std::vector<std::string> inputs;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--text" || arg == "--script")) {
-            const InputKind chosen = arg == "--text" ? InputKind::ansiText : InputKind::utf8Script;
-            if (kindGiven && chosen != kind) {
-                err << "quorvell-scan: --text and --script exclude each other\n" << kUsage;
-                return 2;
-            }
-            kind = chosen;
-            kindGiven = true;
-        } else if (!optionsEnded && arg == "--utf8") {
-            utf8 = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            out << kUsage;
-            return 0;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << "quorvell-scan: unknown option '" << arg << "'\n" << kUsage;
-            return 2;
-        } else {
-            inputs.push_back(arg);
-        }
+                   StormApi& api, Terminal terminal) {
+    auto parsed = parseCommandLine(args, out, err);
+    if (const int* status = std::get_if<int>(&parsed)) {
+        return *status;
     }
-    if (inputs.empty()) {
-        err << kUsage;
+    const ScanOptions& options = std::get<ScanOptions>(parsed);
+    if (options.kind == InputKind::map && &api == &systemStormApi() && !readyArchiveLibrary(err)) {
         return 2;
     }
-
-    MapArchiveReader reader(api);
-    int status = 0;
-    for (const std::string& input : inputs) {
-        PrintingSink sink(out, inputs.size() > 1 ? input + '\t' : std::string(),
-                          utf8 ? &ansiToUtf8 : nullptr);
-        if (kind == InputKind::map) {
-            if (!isReadableFile(input)) {
-                err << "quorvell-scan: cannot read '" << input << "'\n";
-                status = 1;
-                continue;
-            }
-            ScanDriver(reader, sink).scanMapFile(Text(std::string_view(input)));
-            continue;
-        }
-        const auto bytes = readWholeFile(input);
-        if (!bytes) {
-            err << "quorvell-scan: cannot read '" << input << "'\n";
-            status = 1;
-            continue;
-        }
-        if (kind == InputKind::utf8Script) {
-            const Text script = ScriptTranscoder::transcodeScript(ByteBuffer::fromBytes(*bytes));
-            ChatCommandExtractor::extractChatCommands(script, sink);
-        } else {
-            ChatCommandExtractor::extractChatCommands(Text(std::string_view(*bytes)), sink);
-        }
-    }
-    out.flush();
-    return status;
+    return scanAll(options, out, err, api, terminal);
 }
 
 } // namespace quorvell::tools

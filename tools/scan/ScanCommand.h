@@ -1,5 +1,6 @@
-// The companion scanner's command: parses its arguments, runs the scanning core on
-// each input and prints the rows. Kept apart from main() so tests can run it in-process.
+// The companion scanner's command: parses its arguments, gathers the inputs (walking
+// folders), scans them on worker threads and prints what each gives, in input order.
+// Kept apart from main() so tests can run it in-process.
 #pragma once
 
 #include <iosfwd>
@@ -12,11 +13,18 @@ class StormApi;
 
 namespace quorvell::tools {
 
-// Exit statuses: 0 done (also when no row is found, and for a map that is no archive or
-// holds no script: the scan itself reports nothing), 1 an input file could not be read,
-// 2 usage error. Maps are read through `api`, by default the build's own binding.
-int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct Terminal {
+    bool stderrIsTerminal = false; // a progress line may be shown on standard error
+};
+
+// Exit statuses: 0 done (also when no row is found, and for maps that are no archive or
+// hold no script), 1 an input could not be read (or its scan ran out of memory), 2 usage
+// error or an archive library that cannot be used. Maps are read through `api`, which
+// must serve several threads (one map each) when more than one job runs; by default the
+// build's own binding.
 int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StormApi& api);
+                   Terminal terminal = {});
+int runScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   StormApi& api, Terminal terminal = {});
 
 } // namespace quorvell::tools

@@ -2,6 +2,7 @@
 // the program's real binding of the archive library, for tests of the binding's fatal
 // error. It prints what it read and ends with 0 when the binding holds. With
 // --fail-allocation it asks for a buffer from an allocator that always fails instead.
+#include "base/Memory.h"
 #include "map/MapArchiveReader.h"
 #include "map/StormApi.h"
 
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (std::strcmp(argv[1], "--fail-allocation") == 0) {
-        quorvell::detail::setByteBufferAllocator([](std::size_t) -> void* { return nullptr; });
+        quorvell::setMemoryFailurePolicy(&quorvell::fatalMemoryError);
+        quorvell::detail::setRawAllocator([](std::size_t, bool) -> void* { return nullptr; });
         std::printf("got %d bytes\n", static_cast<int>(quorvell::ByteBuffer::blank(100).length()));
         return 0;
     }

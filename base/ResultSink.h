@@ -1,7 +1,7 @@
 // What the scan hands its results to: the rows of the result list.
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 namespace quorvell {
 

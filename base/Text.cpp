@@ -1,4 +1,4 @@
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <cstring>
 

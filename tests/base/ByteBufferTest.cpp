@@ -1,8 +1,11 @@
-#include "map/ByteBuffer.h"
+#include "base/ByteBuffer.h"
+
+#include "base/Memory.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace quorvell {
@@ -67,19 +70,36 @@ TEST(ByteBufferTest, CopiesAreIndependentAndMovesLeaveTheEmptyBuffer) {
     EXPECT_EQ(moved.view(), "xyz\0w"s);
 }
 
-#ifndef _WIN32
-// The Windows build shows the error box instead, which a death test cannot close.
-void* failingAllocator(std::size_t) {
-    return nullptr;
+// Fails every request of at least kLimit bytes; smaller ones are served.
+constexpr std::size_t kLimit = 1000;
+void* failingLargeRequests(std::size_t bytes, bool zeroed) {
+    return bytes >= kLimit ? nullptr : (zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
 }
 
-TEST(ByteBufferDeathTest, MemoryThatCannotBeObtainedEndsTheProgramWithStatusMinusOne) {
+TEST(ByteBufferTest, MemoryThatCannotBeObtainedThrowsOutOfMemoryWithTheCountByDefault) {
+    const auto previous = detail::setRawAllocator(&failingLargeRequests);
+    std::size_t asked = 0;
+    try {
+        ByteBuffer::blank(5000);
+    } catch (const OutOfMemory& e) {
+        asked = e.bytes();
+    }
+    detail::setRawAllocator(previous);
+    EXPECT_EQ(asked, 5000u);
+    EXPECT_EQ(ByteBuffer::blank(5000).length(), 5000);
+}
+
+#ifndef _WIN32
+// The Windows build shows the error box instead, which a death test cannot close; the
+// window program's tests open it in a child program and read it.
+TEST(ByteBufferDeathTest, TheWindowProgramsPolicyEndsWithTheMessageAndStatusMinusOne) {
     EXPECT_EXIT(
         {
-            detail::setByteBufferAllocator(&failingAllocator);
-            ByteBuffer::blank(100);
+            setMemoryFailurePolicy(&fatalMemoryError);
+            detail::setRawAllocator(&failingLargeRequests);
+            ByteBuffer::blank(100000);
         },
-        ::testing::ExitedWithCode(255), "错误信息：分配 100 字节内存失败!");
+        ::testing::ExitedWithCode(255), "错误信息：分配 100000 字节内存失败!");
 }
 #endif
 

@@ -70,10 +70,17 @@ struct GlobalMemoryTraits {
     static void close(HGLOBAL memory) { GlobalFree(memory); }
 };
 
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static HMODULE empty() { return nullptr; }
+    static void close(HMODULE module) { FreeLibrary(module); }
+};
+
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueGlobalMemory = UniqueHandle<GlobalMemoryTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
 
 // Holds a global memory block locked for as long as it lives.
 class GlobalMemoryLock {

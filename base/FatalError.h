@@ -3,16 +3,17 @@
 // when the box is closed the program ends with exit status -1.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace quorvell {
 
-// `message` is UTF-8; it is shown through the wide-character functions so it reads
-// right whatever the system's ANSI code page.
-[[noreturn]] void fatalError(std::string_view message);
+// The box's text: these two pieces with the message between them.
+inline constexpr std::string_view kFatalErrorLead = "运行时出错!\r\n\r\n错误信息：";
+inline constexpr std::string_view kFatalErrorEnd = "\r\n";
 
-// The whole text of the box for `message` (UTF-8), as shown.
-std::string fatalErrorText(std::string_view message);
+// `message` is UTF-8; it is shown through the wide-character functions so it reads
+// right whatever the system's ANSI code page. Asks for no memory on the way, so it
+// also serves when memory has run out (a message too long for its fixed room is cut).
+[[noreturn]] void fatalError(std::string_view message);
 
 } // namespace quorvell

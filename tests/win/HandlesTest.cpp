@@ -1,5 +1,5 @@
 // The move-only owners of handles and COM pointers: each releases exactly once.
-#include "app/Handles.h"
+#include "win/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ static_assert(!std::is_copy_assignable_v<UniqueWindow>);
 static_assert(std::is_nothrow_move_constructible_v<UniqueIcon>);
 static_assert(!std::is_copy_constructible_v<ComPtr<IUnknown>>);
 static_assert(!std::is_copy_constructible_v<ClipboardSession>);
+static_assert(!std::is_copy_constructible_v<UniqueModule>);
 
 TEST(UniqueHandleTest, MoveHandsOverOwnershipAndTheLastOwnerCloses) {
     HMENU menu = CreatePopupMenu();
@@ -57,6 +58,27 @@ TEST(UniqueHandleTest, WindowOwnerDestroysTheWindow) {
         EXPECT_TRUE(IsWindow(window));
     }
     EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(UniqueHandleTest, ModuleOwnerFreesTheLibraryOnce) {
+    // A system library nothing else in this program has loaded, so its count drops to 0.
+    const wchar_t* library = nullptr;
+    for (const wchar_t* candidate : {L"cabinet.dll", L"dbghelp.dll", L"imagehlp.dll", L"msi.dll"}) {
+        if (GetModuleHandleW(candidate) == nullptr) {
+            library = candidate;
+            break;
+        }
+    }
+    if (library == nullptr) {
+        GTEST_SKIP() << "every candidate library is loaded already";
+    }
+    {
+        UniqueModule owner(LoadLibraryW(library));
+        ASSERT_TRUE(owner);
+        UniqueModule moved(std::move(owner));
+        EXPECT_NE(GetModuleHandleW(library), nullptr);
+    }
+    EXPECT_EQ(GetModuleHandleW(library), nullptr);
 }
 
 TEST(GlobalMemoryTest, LockGivesTheBytesAndUnlocksAtTheEnd) {

@@ -1,6 +1,6 @@
-#include "map/ByteBuffer.h"
+#include "base/ByteBuffer.h"
 
-#include "map/FatalError.h"
+#include "base/Memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,30 +10,16 @@ namespace quorvell {
 
 namespace {
 
-void* zeroedAllocate(std::size_t size) {
-    return std::calloc(size, 1);
-}
-
-detail::ZeroedAllocator currentAllocator = &zeroedAllocate;
-
-// Zero-filled storage for n > 0 bytes; ends the program when there is none.
+// Zero-filled storage for n > 0 bytes.
 std::uint8_t* obtain(std::int32_t n) {
-    void* p = currentAllocator(static_cast<std::size_t>(n));
+    void* p = obtainMemory(static_cast<std::size_t>(n), true);
     if (p == nullptr) {
-        fatalError("分配 " + std::to_string(n) + " 字节内存失败!");
+        memoryExhausted(static_cast<std::size_t>(n));
     }
     return static_cast<std::uint8_t*>(p);
 }
 
 } // namespace
-
-namespace detail {
-ZeroedAllocator setByteBufferAllocator(ZeroedAllocator allocator) {
-    const ZeroedAllocator previous = currentAllocator;
-    currentAllocator = allocator != nullptr ? allocator : &zeroedAllocate;
-    return previous;
-}
-} // namespace detail
 
 void ByteBuffer::Free::operator()(std::uint8_t* p) const {
     std::free(p);

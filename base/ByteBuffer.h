@@ -3,7 +3,7 @@
 // is what the archive library's read call is given for "store nothing".
 #pragma once
 
-#include "scan/Text.h"
+#include "base/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ class ByteBuffer {
     ~ByteBuffer() = default;
 
     // n zero bytes when n > 0; the empty buffer otherwise. Memory that cannot be
-    // obtained ends the program through the fatal error box.
+    // obtained goes to the memory failure policy (base/Memory.h): in the window program
+    // the fatal error box.
     static ByteBuffer blank(std::int32_t n);
     // A buffer holding a copy of `bytes` (for tools and tests); the empty buffer for
     // no bytes or more than a signed 32-bit length can count.
@@ -50,12 +51,5 @@ class ByteBuffer {
     std::unique_ptr<std::uint8_t[], Free> bytes_;
     std::int32_t length_ = 0;
 };
-
-namespace detail {
-// The allocator behind ByteBuffer: zero-filled storage for `size` bytes, or null.
-// Replaceable so that tests can make it fail; returns the one it replaced.
-using ZeroedAllocator = void* (*)(std::size_t size);
-ZeroedAllocator setByteBufferAllocator(ZeroedAllocator allocator);
-} // namespace detail
 
 } // namespace quorvell

@@ -1,0 +1,2 @@
+#include "scan/Text.h"
+#include <windows.h>
