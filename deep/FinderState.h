@@ -20,10 +20,10 @@ inline constexpr std::size_t kMaxFrames = 1024;        // open brackets tracked
 inline constexpr std::size_t kMaxFunctionFrames = 256; // nested Lua functions tracked
 inline constexpr std::size_t kMaxCollectors = 8;       // nested registration calls read
 inline constexpr std::size_t kMaxArgs = 16;            // arguments of a call read
-inline constexpr std::size_t kMaxParams = 4096;        // parameters of the open functions
-inline constexpr std::size_t kMaxBindings = 256;       // chat variables of open functions
+inline constexpr std::size_t kMaxParams = 256;         // parameters of the open functions
+inline constexpr std::size_t kMaxBindings = 16;        // chat variables of open functions
 inline constexpr std::size_t kMaxShapes = 16;          // registrations read per wrapper
-inline constexpr std::size_t kMaxNames = 1u << 20;     // names the global table holds
+inline constexpr std::size_t kMaxNames = 1u << 18;     // names the global table holds
 
 struct Span {
     std::uint32_t begin = 0;
@@ -170,6 +170,9 @@ struct NameInfo {
 struct FinderState {
     std::string_view script;
     ScriptLanguage language = ScriptLanguage::jass;
+    // What the rows' strings may still take, all together: rows past it are dropped (only
+    // input built to multiply text, e.g. millions of calls of a wrapper, comes near it).
+    std::size_t bytesLeft = 0;
     std::string names; // function names, back to back
     std::vector<PendingRow> rows;
     std::vector<Wrapper> wrappers;

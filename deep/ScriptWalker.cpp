@@ -987,6 +987,12 @@ template <ScriptLanguage L> std::string_view ScriptWalker<L>::paramName(std::siz
 }
 
 template <ScriptLanguage L> void ScriptWalker<L>::pushRow(PendingRow row) {
+    constexpr std::size_t kRowCost = sizeof(PendingRow);
+    const std::size_t cost = kRowCost + row.player.size() + row.match.size() + row.command.size();
+    if (cost > s_.bytesLeft) {
+        return;
+    }
+    s_.bytesLeft -= cost;
     if (currentNamed_ >= 0) {
         row.named = true;
         row.function = functions_[static_cast<std::size_t>(currentNamed_)].name;

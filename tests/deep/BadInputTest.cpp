@@ -133,6 +133,39 @@ TEST(BadInputTest, DeepNesting) {
                                         "registered|" P "1|-out|true||2"}));
 }
 
+// Joins of joins cannot grow texts without bound: a value may not pass 1 MiB, and all
+// rows together take at most 64 MiB beyond the script's size.
+TEST(BadInputTest, TextsThatMultiplyAreBounded) {
+    const auto doubling = [](const std::string& seed, int levels) {
+        std::string script = "globals\nstring D0 = \"" + seed + "\"\n";
+        for (int i = 1; i <= levels; ++i) {
+            script += "string D" + std::to_string(i) + " = D" + std::to_string(i - 1) + " + D" +
+                      std::to_string(i - 1) + "\n";
+        }
+        return script + "endglobals\ncall TriggerRegisterPlayerChatEvent(t, Player(0), D" +
+               std::to_string(levels) + ", true)\n";
+    };
+    const TriggerStrings none;
+    const auto within = findCommands(doubling("ab", 7), kJass, none);
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_EQ(within[0].command, repeat("ab", 128));
+    EXPECT_TRUE(findCommands(doubling(std::string(64 << 10, 'x'), 5), kJass, none).empty());
+
+    const std::string big(std::size_t{1} << 20, 'y');
+    const std::string manyCalls =
+        "globals\nstring BIG = \"" + big + "\"\nendglobals\n" +
+        repeat("call TriggerRegisterPlayerChatEvent(t, Player(0), BIG, true)\n", 200);
+    const auto rows = findCommands(manyCalls, kJass, none);
+    std::size_t bytes = 0;
+    for (const CommandRow& row : rows) {
+        EXPECT_EQ(row.command, big);
+        bytes += row.command.size();
+    }
+    EXPECT_GT(rows.size(), 0u);
+    EXPECT_LT(rows.size(), 200u);
+    EXPECT_LE(bytes, (std::size_t{64} << 20) + manyCalls.size());
+}
+
 // Random bytes, and a real-looking script with random bytes changed: every row's
 // strings are valid UTF-8, lines count from 1 and never go back.
 TEST(BadInputTest, JunkGivesWellFormedRows) {
