@@ -1,6 +1,7 @@
 #include "deep/CallCells.h"
 
 #include "deep/JassTokenizer.h"
+#include "deep/Keywords.h"
 #include "deep/Literals.h"
 #include "deep/LuaTokenizer.h"
 #include "scan/TextOps.h"
@@ -26,6 +27,16 @@ bool readWith(std::string_view script, Span span, std::size_t limit, std::vector
         out.push_back(t);
     }
     return true;
+}
+
+// A name that can hold a text: not a keyword (`null`, `true`, `nil`, ...).
+bool isVariableName(std::string_view script, ScriptLanguage language, const Token& t) {
+    if (t.kind != TokenKind::name) {
+        return false;
+    }
+    const std::string_view word = t.text(script);
+    return (language == ScriptLanguage::lua ? luaKeyword(word) : jassKeyword(word)) ==
+           Keyword::none;
 }
 
 bool isBlank(char c) {
@@ -108,7 +119,7 @@ bool readJoin(std::string_view script, ScriptLanguage language, Span span,
         }
         const bool literal = t.kind == TokenKind::string ||
                              (t.kind == TokenKind::longString && language == ScriptLanguage::lua);
-        if (!literal && t.kind != TokenKind::name) {
+        if (!literal && !isVariableName(script, language, t)) {
             return false;
         }
         atoms.push_back(Atom{t});

@@ -4,6 +4,7 @@
 #include "deep/CallCells.h"
 #include "deep/FinderState.h"
 #include "deep/ScriptWalker.h"
+#include "deep/TextResolver.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,13 +14,12 @@ namespace quorvell::deep {
 
 namespace {
 
-using detail::Atom;
 using detail::FinderState;
 using detail::PendingRow;
 using detail::Span;
 
-constexpr int kMaxResolveDepth = 8;
-constexpr std::size_t kMaxTextBytes = 1u << 20;
+// What the rows' texts may take beyond the script's own size, all together.
+constexpr std::size_t kRowBytesBeyondScript = std::size_t{64} << 20;
 
 // Without either native's name the script has no rows: no tokens need reading.
 bool mentionsChat(std::string_view script) {
@@ -33,75 +33,23 @@ bool mentionsChat(std::string_view script) {
     return false;
 }
 
-// The texts of registered rows: joins of literals and global names, names expanded
-// level by level with an explicit stack.
-class TextResolver {
-  public:
-    TextResolver(const FinderState& state, const TriggerStrings& strings)
-        : s_(state), strings_(strings) {}
-
-    std::optional<std::string> resolve(Span text) {
-        std::string out;
-        if (!expand(text, out)) {
-            return std::nullopt;
-        }
-        if (const auto number = TriggerStrings::referenceNumber(out)) {
-            const auto entry = strings_.find(*number);
-            if (!entry) {
-                return std::nullopt;
-            }
-            return std::string(*entry);
-        }
-        return out;
-    }
-
-  private:
-    struct Level {
-        std::vector<Atom> atoms;
-        std::size_t next = 0;
+std::vector<CommandRow> finishRows(FinderState& state, std::size_t firstWalkRows,
+                                   const TriggerStrings& strings) {
+    // A walk gives its rows almost always in script order (a comparison inside a
+    // registration's arguments comes before it): each walk's rows are sorted only when
+    // they need it, then the second walk's are merged in.
+    const auto byAnchor = [](const PendingRow& a, const PendingRow& b) {
+        return a.anchor < b.anchor;
     };
-
-    bool expand(Span text, std::string& out) {
-        std::vector<Level> stack(1);
-        if (!detail::readJoin(s_.script, s_.language, text, stack[0].atoms)) {
-            return false;
+    const auto second = state.rows.begin() + static_cast<std::ptrdiff_t>(firstWalkRows);
+    for (const auto& [from, to] :
+         {std::pair{state.rows.begin(), second}, std::pair{second, state.rows.end()}}) {
+        if (!std::is_sorted(from, to, byAnchor)) {
+            std::stable_sort(from, to, byAnchor);
         }
-        while (!stack.empty()) {
-            Level& level = stack.back();
-            if (level.next == level.atoms.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const Token token = level.atoms[level.next++].token;
-            if (token.kind != TokenKind::name) {
-                out += detail::literalValue(s_.script, s_.language, token);
-            } else {
-                const auto it = s_.globals.find(token.text(s_.script));
-                if (it == s_.globals.end() || it->second.assignments != 1 || !it->second.defined ||
-                    stack.size() > kMaxResolveDepth) {
-                    return false;
-                }
-                Level inner;
-                if (!detail::readJoin(s_.script, s_.language, it->second.value, inner.atoms)) {
-                    return false;
-                }
-                stack.push_back(std::move(inner));
-            }
-            if (out.size() > kMaxTextBytes) {
-                return false;
-            }
-        }
-        return true;
     }
-
-    const FinderState& s_;
-    const TriggerStrings& strings_;
-};
-
-std::vector<CommandRow> finishRows(FinderState& state, const TriggerStrings& strings) {
-    std::stable_sort(state.rows.begin(), state.rows.end(),
-                     [](const PendingRow& a, const PendingRow& b) { return a.anchor < b.anchor; });
-    TextResolver resolver(state, strings);
+    std::inplace_merge(state.rows.begin(), second, state.rows.end(), byAnchor);
+    detail::TextResolver resolver(state, strings);
     std::vector<CommandRow> out;
     out.reserve(state.rows.size());
     for (PendingRow& pending : state.rows) {
@@ -152,15 +100,19 @@ std::vector<CommandRow> findCommands(std::string_view script, ScriptLanguage lan
     FinderState state;
     state.script = script;
     state.language = language;
+    state.bytesLeft = kRowBytesBeyondScript + script.size();
+    std::size_t firstWalkRows = 0;
     if (language == ScriptLanguage::lua) {
         detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::full).run();
+        firstWalkRows = state.rows.size();
         if (!state.wrappers.empty()) {
             detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::wrapperCalls).run();
         }
     } else {
         detail::ScriptWalker<ScriptLanguage::jass>(state, detail::WalkMode::full).run();
+        firstWalkRows = state.rows.size();
     }
-    return finishRows(state, strings);
+    return finishRows(state, firstWalkRows, strings);
 }
 
 } // namespace quorvell::deep

@@ -10,10 +10,12 @@
 // when it resolves:
 //   - a string literal, or literals and names joined with `+` (JASS) or `..` (Lua);
 //   - a name resolves when it is a global defined once with such a value and never
-//     assigned anywhere else: JASS a global (set outside functions, i.e. in a globals
-//     block), Lua an assignment or `local` in top-level code (outside every named
-//     function: the anonymous functions bundlers wrap modules in count as top level).
-//     A function's parameter of that name hides the global. Names in a global's value
+//     assigned anywhere else: JASS a `string` global given its value in a globals block
+//     (a `set`, or a `local` of the same name anywhere, counts as another assignment);
+//     Lua an assignment or `local` in top-level code (outside every named function: the
+//     anonymous functions bundlers wrap modules in count as top level; a `for` name, a
+//     multiple assignment or any assignment in a function counts as another). A
+//     function's parameter of that name hides the global. Names in a global's value
 //     resolve the same way, at most eight levels deep.
 //   - a text that is exactly "TRIGSTR_" and digits is looked up in the map's string
 //     table (war3map.wts) by number; a missing entry gives no row.
@@ -41,6 +43,19 @@
 // player typed: comparing it adds nothing, so it is not read. StringHash comparisons do
 // not resolve. Literals compared with the empty string give no row (no message is empty).
 // A TRIGSTR literal in a comparison is compared as written: `==` does not look it up.
+//
+// Script structure (also in scripts optimizers left without whitespace):
+//   JASS  a function starts at `takes` when the two words before it are its name and a
+//         word that is `function` or ends in it: `function f takes`, and also glued
+//         `endfunctionfunction f takes` (maximal munch reads `endfunctionfunction` as
+//         one word, which both ends the function before and, by this rule, starts the
+//         next). It ends at `endfunction`, at a word glued to it (`endfunctionfunction`,
+//         `returnendfunction`), or where the next function starts. A statement word
+//         (`call`, `set`, `if`, `return`, ...) closes brackets an earlier line left open.
+//   Lua   `function`, `do`, `if` and `repeat` open a block, `end` and `until` close one;
+//         statements need no separator.
+// Brackets are followed 1,024 deep (what lies deeper gives no rows), Lua functions 256
+// deep (deeper ones count as part of the 256th).
 //
 // Each row:
 //   player   registered: exactly `Player(<integer literal>)` gives what the window shows

@@ -8,9 +8,9 @@
 // file that is no archive) has no script.
 #pragma once
 
+#include "base/Text.h"
 #include "deep/CommandRow.h"
 #include "map/MapArchiveReader.h"
-#include "base/Text.h"
 
 #include <string>
 #include <string_view>

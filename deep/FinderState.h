@@ -20,10 +20,10 @@ inline constexpr std::size_t kMaxFrames = 1024;        // open brackets tracked
 inline constexpr std::size_t kMaxFunctionFrames = 256; // nested Lua functions tracked
 inline constexpr std::size_t kMaxCollectors = 8;       // nested registration calls read
 inline constexpr std::size_t kMaxArgs = 16;            // arguments of a call read
-inline constexpr std::size_t kMaxParams = 4096;        // parameters of the open functions
-inline constexpr std::size_t kMaxBindings = 256;       // chat variables of open functions
+inline constexpr std::size_t kMaxParams = 256;         // parameters of the open functions
+inline constexpr std::size_t kMaxBindings = 16;        // chat variables of open functions
 inline constexpr std::size_t kMaxShapes = 16;          // registrations read per wrapper
-inline constexpr std::size_t kMaxNames = 1u << 20;     // names the global table holds
+inline constexpr std::size_t kMaxNames = 1u << 18;     // names the global table holds
 
 struct Span {
     std::uint32_t begin = 0;
@@ -64,6 +64,7 @@ struct Capture {
     CaptureKind kind = CaptureKind::none;
     Span name;
     std::uint32_t rhsBegin = 0;
+    bool declaredText = false; // JASS: declared `string NAME = ...` (a global's definition)
 };
 
 // One open bracket, or a statement level (a function body, or the script's top level).
@@ -169,6 +170,9 @@ struct NameInfo {
 struct FinderState {
     std::string_view script;
     ScriptLanguage language = ScriptLanguage::jass;
+    // What the rows' strings may still take, all together: rows past it are dropped (only
+    // input built to multiply text, e.g. millions of calls of a wrapper, comes near it).
+    std::size_t bytesLeft = 0;
     std::string names; // function names, back to back
     std::vector<PendingRow> rows;
     std::vector<Wrapper> wrappers;
@@ -177,7 +181,15 @@ struct FinderState {
     std::unordered_map<std::string, std::uint32_t> definitionsByLastPart; // Lua
     std::unordered_map<std::string, Value> getters;
     std::unordered_map<std::string_view, NameInfo> globals;
-    std::uint64_t globalLengths = 0; // bit (size % 64) of every name in globals
+    std::array<std::uint64_t, 4> globalsFilter{}; // see nameFilterBit
 };
+
+// A bit of FinderState::globalsFilter for a name: a name whose bit is clear is not in the
+// table, without hashing it (most assignments in a JASS function are to locals).
+inline std::size_t nameFilterBit(std::string_view name) {
+    const std::size_t mix = name.size() * 31u + static_cast<unsigned char>(name.front()) * 7u +
+                            static_cast<unsigned char>(name.back());
+    return mix % 256u;
+}
 
 } // namespace quorvell::deep::detail

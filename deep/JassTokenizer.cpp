@@ -25,8 +25,10 @@ const Byte* skipBlank(const Byte* p, const Byte* end, std::uint32_t& line) {
         if (end - p >= 2 && p[0] == '/' && p[1] == '/') {
             const void* lf = std::memchr(p + 2, '\n', static_cast<std::size_t>(end - p - 2));
             const Byte* stop = lf != nullptr ? static_cast<const Byte*>(lf) : end;
-            if (std::memchr(p, '\r', static_cast<std::size_t>(stop - p)) != nullptr) {
-                line += charclass::countLineEnds(p, stop, end); // bare CRs in the comment
+            // A CR right before the LF is part of a CRLF: only other CRs count here.
+            const Byte* body = (lf != nullptr && stop[-1] == '\r') ? stop - 1 : stop;
+            if (std::memchr(p, '\r', static_cast<std::size_t>(body - p)) != nullptr) {
+                line += charclass::countLineEnds(p, body, end); // bare CRs in the comment
             }
             p = stop;
             continue;
@@ -136,8 +138,9 @@ Punct scanPunct(const Byte* p, const Byte* end, std::size_t& width) {
     }
 }
 
-Token scanToken(const Byte* base, const Byte*& p, const Byte* end, std::uint32_t& line) {
-    Token t;
+// Reads the token at p into `t` (written in place: no token is copied on the way out).
+void scanToken(Token& t, const Byte* base, const Byte*& p, const Byte* end, std::uint32_t& line) {
+    t = Token{};
     t.line = line;
     const Byte* start = p;
     const Byte c = *p;
@@ -161,7 +164,6 @@ Token scanToken(const Byte* base, const Byte*& p, const Byte* end, std::uint32_t
     }
     t.begin = static_cast<std::uint32_t>(start - base);
     t.end = static_cast<std::uint32_t>(p - base);
-    return t;
 }
 
 } // namespace
@@ -193,7 +195,7 @@ std::size_t JassTokenizer::read(Token* out, std::size_t capacity) {
             out[n++] = t;
             break;
         }
-        out[n++] = scanToken(base_, p, end_, line);
+        scanToken(out[n++], base_, p, end_, line);
     }
     pos_ = p;
     line_ = line;

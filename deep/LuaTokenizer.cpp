@@ -206,8 +206,9 @@ Punct scanPunct(const Byte* p, const Byte* end, std::size_t& width) {
     }
 }
 
-Token scanToken(const Byte* base, const Byte*& p, const Byte* end, std::uint32_t& line) {
-    Token t;
+// Reads the token at p into `t` (written in place: no token is copied on the way out).
+void scanToken(Token& t, const Byte* base, const Byte*& p, const Byte* end, std::uint32_t& line) {
+    t = Token{};
     t.line = line;
     const Byte* start = p;
     const Byte c = *p;
@@ -240,7 +241,6 @@ Token scanToken(const Byte* base, const Byte*& p, const Byte* end, std::uint32_t
     }
     t.begin = static_cast<std::uint32_t>(start - base);
     t.end = static_cast<std::uint32_t>(p - base);
-    return t;
 }
 
 } // namespace
@@ -286,7 +286,7 @@ std::size_t LuaTokenizer::read(Token* out, std::size_t capacity) {
             out[n++] = t;
             break;
         }
-        out[n++] = scanToken(base_, p, end_, line);
+        scanToken(out[n++], base_, p, end_, line);
     }
     pos_ = p;
     line_ = line;

@@ -201,7 +201,7 @@ template <ScriptLanguage L> void ScriptWalker<L>::onName(const Token& t, const T
         return;
     }
     if constexpr (!kLua) {
-        if (endsJassFunction(text(t))) {
+        if (t.size() >= 11 && endsJassFunction(text(t))) {
             endJassFunction(); // glued: `endfunctionfunction`, `returnendfunction`
             return;
         }
@@ -386,11 +386,11 @@ void ScriptWalker<L>::operand(const Value& v, bool precededByBinding, bool after
     f.lastValue = v;
     f.lastEnd = last.end;
     if (f.body && f.capture.kind != CaptureKind::none) {
+        const Keyword nextWord = keywordOf(next);
         const bool continues = bindsAfter<kLua>(next) || next.is(Punct::comma) ||
                                (next.kind == TokenKind::punct && next.punct >= Punct::equal &&
                                 next.punct <= Punct::greaterEqual) ||
-                               keywordOf(next) == Keyword::kwAnd ||
-                               keywordOf(next) == Keyword::kwOr;
+                               nextWord == Keyword::kwAnd || nextWord == Keyword::kwOr;
         if (!continues) {
             finishCapture(f, last.end);
         }
@@ -597,6 +597,7 @@ template <ScriptLanguage L> void ScriptWalker<L>::onAssign(const Token& t) {
         return;
     }
     startCapture(CaptureKind::assign, target, t.end);
+    frames_.back().capture.declaredText = kLua || text(before) == "string";
 }
 
 template <ScriptLanguage L>
@@ -622,7 +623,7 @@ template <ScriptLanguage L> void ScriptWalker<L>::finishCapture(Frame& body, std
     if (c.kind == CaptureKind::assign) {
         if (mode_ == WalkMode::full) {
             noteAssignment(text(c.name), Span{c.rhsBegin, std::max(end, c.rhsBegin)},
-                           atDefinitionLevel());
+                           atDefinitionLevel() && c.declaredText);
         }
         if (isChat(value)) {
             bind(c.name, value);
@@ -666,14 +667,19 @@ template <ScriptLanguage L> void ScriptWalker<L>::statementBoundary(bool closeBr
     f.lastFull = false;
 }
 
-// JASS: globals (outside functions) whose value is a join of literals and names define
-// names; inside functions only assignments to names already defined count. Lua: every
-// plain assignment counts; those in top-level code define.
+// JASS: `string` globals (outside functions) whose value is a join of literals and names
+// define names; inside functions only assignments to names already defined count. Lua:
+// every plain assignment counts; those in top-level code define.
 template <ScriptLanguage L>
 void ScriptWalker<L>::noteAssignment(std::string_view name, Span value, bool definition) {
-    const std::uint64_t lengthBit = std::uint64_t{1} << (name.size() % 64);
-    if (!kLua && !definition && (s_.globalLengths & lengthBit) == 0) {
-        return; // no global of that length: most assignments in JASS functions
+    if (name.empty()) {
+        return;
+    }
+    const std::size_t bit = nameFilterBit(name);
+    std::uint64_t& filterWord = s_.globalsFilter[bit / 64];
+    const std::uint64_t filterMask = std::uint64_t{1} << (bit % 64);
+    if (!kLua && !definition && (filterWord & filterMask) == 0) {
+        return;
     }
     auto it = s_.globals.find(name);
     if (it == s_.globals.end()) {
@@ -684,7 +690,7 @@ void ScriptWalker<L>::noteAssignment(std::string_view name, Span value, bool def
             return;
         }
         it = s_.globals.emplace(name, NameInfo{}).first;
-        s_.globalLengths |= lengthBit;
+        filterWord |= filterMask;
     }
     NameInfo& info = it->second;
     if (info.assignments < 0xFFFFFFFFu) {
@@ -981,6 +987,12 @@ template <ScriptLanguage L> std::string_view ScriptWalker<L>::paramName(std::siz
 }
 
 template <ScriptLanguage L> void ScriptWalker<L>::pushRow(PendingRow row) {
+    constexpr std::size_t kRowCost = sizeof(PendingRow);
+    const std::size_t cost = kRowCost + row.player.size() + row.match.size() + row.command.size();
+    if (cost > s_.bytesLeft) {
+        return;
+    }
+    s_.bytesLeft -= cost;
     if (currentNamed_ >= 0) {
         row.named = true;
         row.function = functions_[static_cast<std::size_t>(currentNamed_)].name;

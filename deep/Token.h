@@ -72,6 +72,7 @@ struct Token {
     TokenKind kind = TokenKind::end;
     Punct punct = Punct::none;
     std::uint8_t flags = 0;
+    std::uint8_t reserved = 0; // no padding: a token copies as two whole words
 
     std::uint32_t size() const { return end - begin; }
     bool is(Punct p) const { return kind == TokenKind::punct && punct == p; }

@@ -17,8 +17,8 @@ namespace {
 
 #define P "\xE7\x8E\xA9\xE5\xAE\xB6" // "玩家" in UTF-8
 
-constexpr ScriptLanguage J = ScriptLanguage::jass;
-constexpr ScriptLanguage Lua = ScriptLanguage::lua;
+constexpr ScriptLanguage kJass = ScriptLanguage::jass;
+constexpr ScriptLanguage kLua = ScriptLanguage::lua;
 
 std::vector<std::string> rowsOf(const std::string& script, ScriptLanguage language) {
     const TriggerStrings none;
@@ -46,29 +46,29 @@ TEST(BadInputTest, BrokenScripts) {
     const std::vector<BadCase> cases = {
         {"a string left open swallows what follows",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-x, true)\n" + reg,
-         J,
+         kJass,
          {}},
-        {"a lone quote", "\"", J, {}},
-        {"a lone rawcode quote runs to the end", "set x = '\n" + reg, J, {}},
+        {"a lone quote", "\"", kJass, {}},
+        {"a lone rawcode quote runs to the end", "set x = '\n" + reg, kJass, {}},
         {"an unterminated comment at the end",
          reg + "// the end",
-         J,
+         kJass,
          {"registered|" P "1|-ok|true||1"}},
         {"a call left open is closed by the next statement",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-x\", true\n" + reg,
-         J,
+         kJass,
          {"registered|" P "1|-ok|true||2"}},
-        {"closers without openers", ")))]]]}}}\n" + reg, J, {"registered|" P "1|-ok|true||2"}},
+        {"closers without openers", ")))]]]}}}\n" + reg, kJass, {"registered|" P "1|-ok|true||2"}},
         {"registration calls nested a hundred deep",
          repeat("TriggerRegisterPlayerChatEvent(", 100) + "\n",
-         J,
+         kJass,
          {}},
-        {"the native's name is the last token", "call TriggerRegisterPlayerChatEvent", J, {}},
+        {"the native's name is the last token", "call TriggerRegisterPlayerChatEvent", kJass, {}},
         {"globals defined by each other, and one from itself",
          "globals\nstring A = B\nstring B = A\nstring C = C + \"x\"\nendglobals\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), A, true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), C, true)\n",
-         J,
+         kJass,
          {}},
         {"a chain of globals nine deep does not resolve, three deep does",
          "globals\nstring A1 = A2\nstring A2 = A3\nstring A3 = A4\nstring A4 = A5\n"
@@ -76,23 +76,23 @@ TEST(BadInputTest, BrokenScripts) {
          "string B1 = B2\nstring B2 = B3\nstring B3 = \"-3\"\nendglobals\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), A1, true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), B1, true)\n",
-         J,
+         kJass,
          {"registered|" P "1|-3|true||16"}},
         {"Lua: an unterminated long string",
          "TriggerRegisterPlayerChatEvent(t, Player(0), [[-x",
-         Lua,
+         kLua,
          {}},
         {"Lua: an unterminated long comment",
          "--[==[ TriggerRegisterPlayerChatEvent(t, Player(0), \"-x\", true) ]]",
-         Lua,
+         kLua,
          {}},
         {"Lua: ends and untils without blocks",
          "end end until x end\nTriggerRegisterPlayerChatEvent(t, Player(0), \"-ok\", true)\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-ok|true||2"}},
         {"Lua: a function header that is not one",
          "function 5 TriggerRegisterPlayerChatEvent(t, Player(0), \"-ok\", true) end",
-         Lua,
+         kLua,
          {"registered|" P "1|-ok|true||1"}},
     };
     for (const BadCase& c : cases) {
@@ -108,17 +108,17 @@ TEST(BadInputTest, DeepNesting) {
                repeat(")", depth) + " then\nendif\nendfunction\n";
     };
     // Within the depth the finder follows, the comparison is read; beyond it, not.
-    EXPECT_EQ(rowsOf(nested(1000), J), std::vector<std::string>{"compared||-deep||F|2"});
-    EXPECT_EQ(rowsOf(nested(10000), J), std::vector<std::string>{});
+    EXPECT_EQ(rowsOf(nested(1000), kJass), std::vector<std::string>{"compared||-deep||F|2"});
+    EXPECT_EQ(rowsOf(nested(10000), kJass), std::vector<std::string>{});
     // Brackets left open in JASS end with the line's statement.
     EXPECT_EQ(rowsOf("set x = " + repeat("(", 10000) + "\n" +
                          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-ok\", true)\n",
-                     J),
+                     kJass),
               std::vector<std::string>{"registered|" P "1|-ok|true||2"});
     // Lua: ten thousand nested tables, blocks and named functions.
-    EXPECT_EQ(rowsOf("x = " + repeat("{", 10000) + repeat("}", 10000), Lua),
+    EXPECT_EQ(rowsOf("x = " + repeat("{", 10000) + repeat("}", 10000), kLua),
               std::vector<std::string>{});
-    EXPECT_EQ(rowsOf(repeat("do ", 10000) + compare + repeat(" end", 10000), Lua),
+    EXPECT_EQ(rowsOf(repeat("do ", 10000) + compare + repeat(" end", 10000), kLua),
               std::vector<std::string>{"compared||-deep|||1"});
     std::string functions;
     for (int i = 0; i < 10000; ++i) {
@@ -128,8 +128,42 @@ TEST(BadInputTest, DeepNesting) {
         "TriggerRegisterPlayerChatEvent(t, Player(0), \"-in\", true)" + repeat(" end", 10000);
     functions += "\nTriggerRegisterPlayerChatEvent(t, Player(0), \"-out\", true)";
     // Named functions are followed 256 deep; the innermost followed one names the row.
-    EXPECT_EQ(rowsOf(functions, Lua), (std::vector<std::string>{"registered|" P "1|-in|true|f255|1",
-                                                                "registered|" P "1|-out|true||2"}));
+    EXPECT_EQ(rowsOf(functions, kLua),
+              (std::vector<std::string>{"registered|" P "1|-in|true|f255|1",
+                                        "registered|" P "1|-out|true||2"}));
+}
+
+// Joins of joins cannot grow texts without bound: a value may not pass 1 MiB, and all
+// rows together take at most 64 MiB beyond the script's size.
+TEST(BadInputTest, TextsThatMultiplyAreBounded) {
+    const auto doubling = [](const std::string& seed, int levels) {
+        std::string script = "globals\nstring D0 = \"" + seed + "\"\n";
+        for (int i = 1; i <= levels; ++i) {
+            script += "string D" + std::to_string(i) + " = D" + std::to_string(i - 1) + " + D" +
+                      std::to_string(i - 1) + "\n";
+        }
+        return script + "endglobals\ncall TriggerRegisterPlayerChatEvent(t, Player(0), D" +
+               std::to_string(levels) + ", true)\n";
+    };
+    const TriggerStrings none;
+    const auto within = findCommands(doubling("ab", 7), kJass, none);
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_EQ(within[0].command, repeat("ab", 128));
+    EXPECT_TRUE(findCommands(doubling(std::string(64 << 10, 'x'), 5), kJass, none).empty());
+
+    const std::string big(std::size_t{1} << 20, 'y');
+    const std::string manyCalls =
+        "globals\nstring BIG = \"" + big + "\"\nendglobals\n" +
+        repeat("call TriggerRegisterPlayerChatEvent(t, Player(0), BIG, true)\n", 200);
+    const auto rows = findCommands(manyCalls, kJass, none);
+    std::size_t bytes = 0;
+    for (const CommandRow& row : rows) {
+        EXPECT_EQ(row.command, big);
+        bytes += row.command.size();
+    }
+    EXPECT_GT(rows.size(), 0u);
+    EXPECT_LT(rows.size(), 200u);
+    EXPECT_LE(bytes, (std::size_t{64} << 20) + manyCalls.size());
 }
 
 // Random bytes, and a real-looking script with random bytes changed: every row's
@@ -160,7 +194,7 @@ TEST(BadInputTest, JunkGivesWellFormedRows) {
                 script[random() % script.size()] = static_cast<char>(random() % 256);
             }
         }
-        for (const ScriptLanguage language : {J, Lua}) {
+        for (const ScriptLanguage language : {kJass, kLua}) {
             std::int32_t line = 1;
             for (const CommandRow& row : findCommands(script, language, strings)) {
                 for (const std::string* cell :
@@ -223,7 +257,7 @@ TEST(BadInputTest, AQuarterGibibyteScript) {
         "endfunction\r\n";
     const long before = peakKiB();
     const TriggerStrings none;
-    const std::vector<CommandRow> rows = findCommands(script, J, none);
+    const std::vector<CommandRow> rows = findCommands(script, kJass, none);
     const long after = peakKiB();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(testing::describe(rows[0]),

@@ -21,8 +21,8 @@ struct FinderCase {
     std::string wts = {};
 };
 
-constexpr ScriptLanguage J = ScriptLanguage::jass;
-constexpr ScriptLanguage Lua = ScriptLanguage::lua;
+constexpr ScriptLanguage kJass = ScriptLanguage::jass;
+constexpr ScriptLanguage kLua = ScriptLanguage::lua;
 
 void runCases(const std::vector<FinderCase>& cases) {
     for (const FinderCase& c : cases) {
@@ -39,29 +39,29 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    set gg_trg_A = CreateTrigger(  )\n"
          "    call TriggerRegisterPlayerChatEvent( gg_trg_A, Player(0), \"-a\", true )\n"
          "endfunction\n",
-         J,
+         kJass,
          {"registered|" P "1|-a|true |InitTrig_A|3"}},
         {"no blanks, blanks inside Player( )",
          "call TriggerRegisterPlayerChatEvent(t,Player( 3 ),\"-b\",false)",
-         J,
+         kJass,
          {"registered|" P "4|-b|false||1"}},
         {"the window's number rule: large, and hexadecimal read as 0",
          "call TriggerRegisterPlayerChatEvent(t, Player(2147483647), \"-c\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0x1F), \"-d\", true)\n",
-         J,
+         kJass,
          {"registered|" P "2147483648|-c|true||1", "registered|" P "1|-d|true||2"}},
         {"other players as written, trimmed",
          "call TriggerRegisterPlayerChatEvent(t, Player(i), \"-e\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t,   GetEnumPlayer() , \"-f\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, ConvertedPlayer(2), \"-g\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(-1), \"-h\", true)\n",
-         J,
+         kJass,
          {"registered|Player(i)|-e|true||1", "registered|GetEnumPlayer()|-f|true||2",
           "registered|ConvertedPlayer(2)|-g|true||3", "registered|Player(-1)|-h|true||4"}},
         {"flag text up to the first bracket, as the window cuts it",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-i\", IsOn(x) )\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-j\")\n",
-         J,
+         kJass,
          {"registered|" P "1|-i|IsOn(x||1", "registered|" P "1|-j|||2"}},
         {"a registration in a loop, and one whose result is kept",
          "function F takes nothing returns nothing\n"
@@ -73,17 +73,22 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    endloop\n"
          "    set e = TriggerRegisterPlayerChatEvent(t, Player(1), \"-kept\", true)\n"
          "endfunction\n",
-         J,
+         kJass,
          {"registered|Player(i)|-loop|true|F|5", "registered|" P "2|-kept|true|F|8"}},
         {"escapes in the text",
          R"(call TriggerRegisterPlayerChatEvent(t, Player(0), "-say \"hi\"\\\t", true))"
          "\n"
          R"(call TriggerRegisterPlayerChatEvent(t, Player(0), "\q\\", true))",
-         J,
+         kJass,
          {"registered|" P "1|-say \"hi\"\\\t|true||1", "registered|" P "1|\\q\\|true||2"}},
+        {"a comparison inside a registration's arguments comes after it",
+         "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-r\",\n"
+         "    GetEventPlayerChatString() == \"-c\")\n",
+         kJass,
+         {"registered|" P "1|-r|\n    GetEventPlayerChatString(||1", "compared||-c|||2"}},
         {"the empty text is kept: a registration for every message",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"\", false)\n",
-         J,
+         kJass,
          {"registered|" P "1||false||1"}},
         {"texts that do not resolve give no row",
          "function F takes nothing returns nothing\n"
@@ -94,7 +99,7 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    call TriggerRegisterPlayerChatEvent(t, Player(0), names[1], true)\n"
          "    call TriggerRegisterPlayerChatEvent(t, Player(0), (\"-x\"), true)\n"
          "endfunction\n",
-         J,
+         kJass,
          {}},
     });
 }
@@ -120,7 +125,7 @@ TEST(CommandFinderTest, JassGlobalsAndJoins) {
                    "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"a\" + \"b\" + \"c\", "
                    "true)\n"
                    "endfunction\n",
-         J,
+         kJass,
          {"registered|" P "1|-help|true|F|12", "registered|" P "1|-x|true|F|13",
           "registered|" P "1|-goto|true|F|14", "registered|" P "1|-chain|true|F|15",
           "registered|" P "1|abc|true|F|16"}},
@@ -139,13 +144,13 @@ TEST(CommandFinderTest, JassGlobalsAndJoins) {
                    "function H takes nothing returns nothing\n"
                    "    set CHANGED = \"-new\"\n"
                    "endfunction\n",
-         J,
+         kJass,
          {}},
         {"a parameter hides a global of its name",
          globals + "function F takes string CMD_HELP returns nothing\n"
                    "    call TriggerRegisterPlayerChatEvent(t, Player(0), CMD_HELP + \"!\", true)\n"
                    "endfunction\n",
-         J,
+         kJass,
          {}},
     });
 }
@@ -162,7 +167,7 @@ TEST(CommandFinderTest, TriggerStrings) {
          "call TriggerRegisterPlayerChatEvent(t, Player(0), T, true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"TRIGSTR_7\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"TRIGSTR_12x\", true)\n",
-         J,
+         kJass,
          {"registered|" P "1|-wts|true||4", "registered|" P "1|-two\r\nlines|true||5",
           "registered|" P "1|TRIGSTR_12x|true||7"},
          wts},
@@ -171,7 +176,7 @@ TEST(CommandFinderTest, TriggerStrings) {
          "    if GetEventPlayerChatString() == \"TRIGSTR_012\" then\n"
          "    endif\n"
          "endfunction\n",
-         J,
+         kJass,
          {"compared||TRIGSTR_012||F|2"},
          wts},
     });
@@ -187,7 +192,7 @@ TEST(CommandFinderTest, JassWrappers) {
                    "    call Reg(Player(2), \"-x\", true)\n"
                    "    call Reg(GetEnumPlayer(), \"-y\" + \"z\", false )\n"
                    "endfunction\n",
-         J,
+         kJass,
          {"registered|" P "3|-x|true|Init|5", "registered|GetEnumPlayer()|-yz|false |Init|6"}},
         {"a wrapper with its own player and flag, registering twice",
          "function Reg2 takes string s returns nothing\n"
@@ -197,7 +202,7 @@ TEST(CommandFinderTest, JassWrappers) {
          "function Init takes nothing returns nothing\n"
          "    call Reg2(\"-q\")\n"
          "endfunction\n",
-         J,
+         kJass,
          {"registered|" P "1|-q|true|Init|6", "registered|users[s__id]|-q|false |Init|6"}},
         {"a player passed on through an array keeps the caller's argument",
          "function Reg3 takes integer this, integer who, string input, boolean exact returns "
@@ -207,7 +212,7 @@ TEST(CommandFinderTest, JassWrappers) {
          "function Init takes nothing returns nothing\n"
          "    call Reg3(s__Trigger_create(function Act), USER_ANY, \"\", false)\n"
          "endfunction\n",
-         J,
+         kJass,
          {"registered|USER_ANY||false|Init|5"}},
         {"no second level, no call above the wrapper, no text that does not resolve",
          "function Early takes nothing returns nothing\n"
@@ -222,7 +227,7 @@ TEST(CommandFinderTest, JassWrappers) {
              "    call Reg(Player(0), GetName(), true)\n"
              "    call Reg(Player(0))\n"
              "endfunction\n",
-         J,
+         kJass,
          {}},
     });
 }
@@ -237,11 +242,11 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif \"-boss\" != GetEventPlayerChatString() then\n"
                     "    endif\n"
                     "    return ( ( GetEventPlayerChatString() ) == ( \"-p\" ) )\n"),
-         J,
+         kJass,
          {"compared||-air||Act|2", "compared||-boss||Act|3", "compared||-p||Act|5"}},
         {"optimized: no blanks, not(...)",
          inFunction("if(not(GetEventPlayerChatString()==\"-pierce\"))then\nreturn false\nendif\n"),
-         J,
+         kJass,
          {"compared||-pierce||Act|2"}},
         {"prefixes through SubString from 0 and SubStringBJ from 1",
          inFunction("    if SubString(GetEventPlayerChatString(), 0, 5) == \"-gold\" then\n"
@@ -250,7 +255,7 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif SubStringBJ(GetEventPlayerChatString(), 0, 5) == \"-gol\" then\n"
                     "    elseif SubStringBJ(GetEventPlayerChatString(), 8, 8) == \"1\" then\n"
                     "    endif\n"),
-         J,
+         kJass,
          {"prefix||-gold||Act|2", "prefix||-sa||Act|3"}},
         {"StringCase(s, false), alone and nested either way",
          inFunction("    if StringCase(GetEventPlayerChatString(), false) == \"-hi\" then\n"
@@ -260,7 +265,7 @@ TEST(CommandFinderTest, JassComparisons) {
                     "== \"-cd\" then\n"
                     "    elseif StringCase(GetEventPlayerChatString(), true) == \"-UP\" then\n"
                     "    endif\n"),
-         J,
+         kJass,
          {"compared||-hi||Act|2|anyCase", "prefix||-ab||Act|3|anyCase",
           "prefix||-cd||Act|4|anyCase"}},
         {"through variables the function set",
@@ -281,7 +286,7 @@ TEST(CommandFinderTest, JassComparisons) {
              "    if t == \"-elsewhere\" or udg_s == \"-global\" then\n"
              "    endif\n"
              "endfunction\n",
-         J,
+         kJass,
          {"compared||-v||Act|4", "prefix||-pre||Act|7", "prefix||-s||Act|7",
           "compared||-low||Act|10|anyCase"}},
         {"not a whole operand, hashes, the matched text, the empty text",
@@ -293,7 +298,7 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif GetEventPlayerChatString() == \"\" then\n"
                     "    elseif GetEventPlayerChatString() == \"-d\" + \"e\" then\n"
                     "    endif\n"),
-         J,
+         kJass,
          {}},
         {"a getter stands for the chat message below its definition",
          "function Act takes nothing returns nothing\n"
@@ -308,7 +313,7 @@ TEST(CommandFinderTest, JassComparisons) {
          "    if GetChat() == \"-g\" or SubString(input, 0, 2) == \"-h\" then\n"
          "    endif\n"
          "endfunction\n",
-         J,
+         kJass,
          {"compared||-g||Act2|10", "prefix||-h||Act2|10"}},
     });
 }
@@ -321,12 +326,12 @@ TEST(CommandFinderTest, LookAlikesInCommentsAndStrings) {
          "true)\")\n"
          "call BJDebugMsg(\"GetEventPlayerChatString() == \\\"-x\\\"\") // \"\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-real\", true) // \"-not\"\n",
-         J,
+         kJass,
          {"registered|" P "1|-real|true||4"}},
         {"a bare CR does not end a JASS comment, but counts as a line end",
          "// note\rcall TriggerRegisterPlayerChatEvent(t, Player(0), \"-hidden\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-seen\", true)\n",
-         J,
+         kJass,
          {"registered|" P "1|-seen|true||3"}},
         {"Lua comments, long comments of every level, and strings",
          "-- TriggerRegisterPlayerChatEvent(t, Player(0), \"-c\", true)\n"
@@ -336,7 +341,7 @@ TEST(CommandFinderTest, LookAlikesInCommentsAndStrings) {
          "print(\"TriggerRegisterPlayerChatEvent(t, Player(0), '-g', true)\")\n"
          "print([[GetEventPlayerChatString() == \"-h\"]])\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"-real\", true)\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-real|true||7"}},
     });
 }
@@ -353,12 +358,12 @@ TEST(CommandFinderTest, GluedOptimizerOutputAndLineEnds) {
          "function C takes string v returns nothing\n"
          "call TriggerRegisterPlayerChatEvent(t,Player(2),v,true)endfunction"
          "function D takes nothing returns nothing\ncall C(\"-z\")endfunction",
-         J,
+         kJass,
          {"compared||-x||A|3", "registered|" P "2|-y|true|B|8", "registered|" P "3|-z|true|D|10"}},
         {"bare CRs between statements, as optimizers leave them",
          "function A takes nothing returns nothing\rif(GetEventPlayerChatString()==\"-cr\")then\r"
          "endif\rcall TriggerRegisterPlayerChatEvent(t,Player(0),\"-r\",true)\rendfunction\r",
-         J,
+         kJass,
          {"compared||-cr||A|2", "registered|" P "1|-r|true|A|4"}},
         {"LF, CRLF and CR in one script; a line break inside a string",
          "\xEF\xBB\xBF"
@@ -367,35 +372,35 @@ TEST(CommandFinderTest, GluedOptimizerOutputAndLineEnds) {
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-3\", true)\r"
          "call BJDebugMsg(\"a\r\nb\nc\")\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-7\", true)\n",
-         J,
+         kJass,
          {"registered|" P "1|-1|true||1", "registered|" P "1|-2|true||2",
           "registered|" P "1|-3|true||3", "registered|" P "1|-7|true||7"}},
         {"a NUL ends the script",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\", true)\n" +
              std::string(1, '\0') +
              "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-b\", true)\n",
-         J,
+         kJass,
          {"registered|" P "1|-a|true||1"}},
     });
 }
 
 TEST(CommandFinderTest, LuaRegistrations) {
     runCases({
-        {"World Editor Lua output, in a function and at the top level",
+        {"World Editor kLua output, in a function and at the top level",
          "function InitTrig_A()\n"
          "    gg_trg_A = CreateTrigger()\n"
          "    TriggerRegisterPlayerChatEvent(gg_trg_A, Player(0), \"-a\", true)\n"
          "end\n"
          "TriggerRegisterPlayerChatEvent(gg_trg_A, Player(1), \"-top\", false)\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-a|true|InitTrig_A|3", "registered|" P "2|-top|false||5"}},
-        {"every kind of Lua string",
+        {"every kind of kLua string",
          "TriggerRegisterPlayerChatEvent(t, Player(0), '-b', true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), [[-c]], true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), [==[\n-d]]]==], true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"\\x2De\\45f\\u{2D}g\\z\n    h\", true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"\\u{4E2D}\\q\", true)\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-b|true||1", "registered|" P "1|-c|true||2",
           "registered|" P "1|-d]]|true||3", "registered|" P "1|-e-f-gh|true||5",
           "registered|" P "1|\xE4\xB8\xAD\\q|true||7"}},
@@ -409,7 +414,7 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "    TriggerRegisterPlayerChatEvent(t, Player(0), CMD, true)\n"
          "    TriggerRegisterPlayerChatEvent(t, Player(0), CAM .. \"!\", true)\n"
          "end\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-cmd|true|Init|7", "registered|" P "1|-cam!|true|Init|8"}},
         {"globals assigned twice, in a function, or through a multiple assignment",
          "local A = \"-a\"\n"
@@ -428,12 +433,12 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "    TriggerRegisterPlayerChatEvent(t, Player(0), E, true)\n"
          "    TriggerRegisterPlayerChatEvent(t, Player(0), F, true)\n"
          "end\n",
-         Lua,
+         kLua,
          {}},
         {"// is floor division, and .. and ... are told apart",
          "local x = 7 // 2 TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\" .. \"b\", true)\n"
          "function V(...) TriggerRegisterPlayerChatEvent(t, Player(0), \"-v\", ...) end\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-ab|true||1", "registered|" P "1|-v|...|V|2"}},
     });
 }
@@ -449,7 +454,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "    trg:reg(Player(1), \"-m\", false)\n"
          "    Trigger.reg(trg, PlayerTwo, \"-n\", true)\n"
          "end\n",
-         Lua,
+         kLua,
          {"registered|" P "2|-m|false|Setup|6", "registered|PlayerTwo|-n|true|Setup|7"}},
         {"a dotted wrapper with an explicit self, called before its definition",
          "function Game.prototype.start(self)\n"
@@ -458,7 +463,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "function Trigger.prototype.registerPlayerChatEvent(self, whichPlayer, chat, exact)\n"
          "    return TriggerRegisterPlayerChatEvent(self.handle, whichPlayer.handle, chat, exact)\n"
          "end\n",
-         Lua,
+         kLua,
          {"registered|PlayerOne|-swap|true|Game.prototype.start|2"}},
         {"a wrapper assigned as a function value; a name two functions end in",
          "Cmd.add = function(msg)\n"
@@ -467,7 +472,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "function Other.add(x) end\n"
          "Cmd.add(\"-dotted\")\n"
          "obj:add(\"-ambiguous\")\n",
-         Lua,
+         kLua,
          {"registered|" P "1|-dotted|true||5"}},
         {"function names: paths, methods, locals, assignments, anonymous, top level",
          "function a.b:c()\n"
@@ -481,7 +486,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "g.h = function() if GetEventPlayerChatString() == \"-4\" then end end\n"
          "do if \"-5\" == GetEventPlayerChatString() then end end\n"
          "x = { k = function() if GetEventPlayerChatString() == \"-6\" then end end }\n",
-         Lua,
+         kLua,
          {"compared||-1||a.b:c|2", "compared||-2||a.b:c|5", "compared||-3||f|8",
           "compared||-4||g.h|9", "compared||-5|||10", "compared||-6|||11"}},
         {"Lua comparisons through variables and prefixes",
@@ -493,7 +498,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "    s = s:lower()\n"
          "    if s == \"-no\" then end\n"
          "end\n",
-         Lua,
+         kLua,
          {"prefix||-ab||Act|3", "compared||-low||Act|4|anyCase"}},
     });
 }
