@@ -170,36 +170,11 @@ void scanToken(Token& t, const Byte* base, const Byte*& p, const Byte* end, std:
 
 JassTokenizer::JassTokenizer(std::string_view script) : JassTokenizer(script, 0, script.size()) {}
 
-JassTokenizer::JassTokenizer(std::string_view script, std::size_t begin, std::size_t end) {
-    const std::size_t size = std::min<std::size_t>(script.size(), kMaxScriptBytes);
-    end = std::min(end, size);
-    begin = std::min(begin, end);
-    base_ = reinterpret_cast<const Byte*>(script.data());
-    pos_ = base_ + begin;
-    end_ = base_ + end;
-    if (begin == 0 && end_ - pos_ >= 3 && pos_[0] == 0xEF && pos_[1] == 0xBB && pos_[2] == 0xBF) {
-        pos_ += 3;
-    }
-}
+JassTokenizer::JassTokenizer(std::string_view script, std::size_t begin, std::size_t end)
+    : cursor_(script, begin, end) {}
 
 std::size_t JassTokenizer::read(Token* out, std::size_t capacity) {
-    std::size_t n = 0;
-    const Byte* p = pos_;
-    std::uint32_t line = line_;
-    while (n < capacity) {
-        p = skipBlank(p, end_, line);
-        if (p == end_) {
-            Token t;
-            t.begin = t.end = static_cast<std::uint32_t>(end_ - base_);
-            t.line = line;
-            out[n++] = t;
-            break;
-        }
-        scanToken(out[n++], base_, p, end_, line);
-    }
-    pos_ = p;
-    line_ = line;
-    return n;
+    return readTokens<&skipBlank, &scanToken>(cursor_, out, capacity);
 }
 
 } // namespace quorvell::deep

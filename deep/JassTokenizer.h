@@ -15,6 +15,7 @@
 #pragma once
 
 #include "deep/Token.h"
+#include "deep/TokenReader.h"
 
 #include <cstddef>
 #include <string_view>
@@ -37,10 +38,7 @@ class JassTokenizer {
     std::size_t read(Token* out, std::size_t capacity);
 
   private:
-    const std::uint8_t* base_;
-    const std::uint8_t* pos_;
-    const std::uint8_t* end_;
-    std::uint32_t line_ = 1;
+    ScriptCursor cursor_;
 };
 
 } // namespace quorvell::deep

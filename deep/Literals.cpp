@@ -1,5 +1,7 @@
 #include "deep/Literals.h"
 
+#include "base/Utf8.h"
+
 #include "deep/CharClass.h"
 #include "deep/LuaTokenizer.h"
 
@@ -20,25 +22,6 @@ int hexValue(char c) {
         return c - 'A' + 10;
     }
     return -1;
-}
-
-// UTF-8 as Lua 5.3 writes `\u{...}`: surrogates included.
-void appendCodePoint(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::string_view body(std::string_view token, std::size_t open, std::size_t close,
@@ -112,7 +95,7 @@ std::size_t luaEscape(std::string_view s, std::size_t i, std::string& out) {
             ++j;
         }
         if (j > i + 2 && j < s.size() && s[j] == '}' && c <= 0x10FFFF) {
-            appendCodePoint(out, c);
+            utf8::append(out, c);
             return j + 1;
         }
         break;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "deep/Token.h"
+#include "deep/TokenReader.h"
 
 #include <cstddef>
 #include <string_view>
@@ -38,10 +39,7 @@ class LuaTokenizer {
     std::size_t read(Token* out, std::size_t capacity);
 
   private:
-    const std::uint8_t* base_;
-    const std::uint8_t* pos_;
-    const std::uint8_t* end_;
-    std::uint32_t line_ = 1;
+    ScriptCursor cursor_;
 };
 
 // The level of the long bracket `[`, `=`... `[` at `p` (the count of `=`), or -1 when
