@@ -199,12 +199,12 @@ TEST_F(ScanCommandTest, DeepMapsTakeTheLuaScriptAndTellAMapWithoutScript) {
         "function Init()\n  TriggerRegisterPlayerChatEvent(t, Player(3), \"-ok\", false)\nend\n"};
     api_.archives[none]["war3map.w3i"] = {"info"};
     EXPECT_EQ(run({"--deep", "--format", "jsonl", lua, none}), 0);
-    EXPECT_EQ(out_.str(), "{\"map\":\"" + lua +
-                              "\",\"player\":\"玩家4\",\"command\":\"-ok\",\"match\":\"false\","
+    EXPECT_EQ(out_.str(), "{\"map\":" + jsonString(lua) +
+                              ",\"player\":\"玩家4\",\"command\":\"-ok\",\"match\":\"false\","
                               "\"kind\":\"registered\",\"function\":\"Init\",\"line\":2}\n"
-                              "{\"map\":\"" +
-                              lua + "\",\"status\":\"ok\",\"rows\":1}\n" + "{\"map\":\"" + none +
-                              "\",\"status\":\"no script\",\"rows\":0}\n");
+                              "{\"map\":" +
+                              jsonString(lua) + ",\"status\":\"ok\",\"rows\":1}\n" + "{\"map\":" +
+                              jsonString(none) + ",\"status\":\"no script\",\"rows\":0}\n");
 }
 
 TEST_F(ScanCommandTest, OptionsThatExcludeEachOtherAreAUsageError) {
