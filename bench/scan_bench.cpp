@@ -79,24 +79,6 @@ std::size_t quorvellScan(const std::string& map) {
     return sink.rows;
 }
 
-// The peak resident set of this process image so far (VmHWM), in KiB. Unlike
-// getrusage's ru_maxrss it starts afresh at exec, so the parent's size does not count.
-long peakRssKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kib = std::atol(line + 6);
-        }
-    }
-    std::fclose(status);
-    return kib;
-}
-
 // Runs this program again as `--peak-rss WHICH MAP` and returns its peak resident set
 // in KiB ("start peak"), or -1.
 struct PeakRss {
@@ -133,7 +115,7 @@ PeakRss peakRssOfFreshRun(const char* which, const std::string& map) {
 }
 
 int peakRssChild(const char* which, const std::string& map) {
-    const long before = peakRssKiB();
+    const long before = testing::peakRssKiB();
     std::size_t result = 0;
     if (std::strcmp(which, "stormlib") == 0) {
         result = stormLibExtract(map).size();
@@ -141,7 +123,7 @@ int peakRssChild(const char* which, const std::string& map) {
         result = quorvellScan(map);
     }
     benchmark::DoNotOptimize(result);
-    std::printf("%ld %ld\n", before, peakRssKiB());
+    std::printf("%ld %ld\n", before, testing::peakRssKiB());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "base/Utf8.h"
 #include "deep/CommandFinder.h"
 #include "tests/deep/DeepTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -208,23 +209,6 @@ TEST(BadInputTest, JunkGivesWellFormedRows) {
     }
 }
 
-// The peak resident set of the process so far, in KiB, or -1 where it cannot be read.
-long peakKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kib = std::atol(line + 6);
-        }
-    }
-    std::fclose(status);
-    return kib;
-}
-
 // A 256 MiB script of ordinary code, a registration at its very end: read whole, in
 // bounded time (the test's timeout) and with little memory besides the script itself.
 TEST(BadInputTest, AQuarterGibibyteScript) {
@@ -255,10 +239,10 @@ TEST(BadInputTest, AQuarterGibibyteScript) {
         "function InitTrig_Last takes nothing returns nothing\r\n"
         "    call TriggerRegisterPlayerChatEvent( t, Player(0), udg_Prefix + \"last\", true )\r\n"
         "endfunction\r\n";
-    const long before = peakKiB();
+    const long before = quorvell::testing::peakRssKiB();
     const TriggerStrings none;
     const std::vector<CommandRow> rows = findCommands(script, kJass, none);
-    const long after = peakKiB();
+    const long after = quorvell::testing::peakRssKiB();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(testing::describe(rows[0]),
               "registered|" P "1|-last|true |InitTrig_Last|" + std::to_string(lines + 2));

@@ -15,10 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,22 +30,6 @@ namespace quorvell::deep {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The path as the window's drop target delivers it: in the ANSI code page on Windows.
-std::string ansiPath(const fs::path& path) {
-#ifdef _WIN32
-    const std::wstring wide = path.wstring();
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
-    }
-    out.resize(out.size() - 1);
-    return out;
-#else
-    return path.string();
-#endif
-}
 
 std::string utf8Name(const fs::path& path) {
     const std::u8string name = path.filename().u8string();
@@ -70,7 +50,7 @@ std::vector<fs::path> sharedMaps(const fs::path& dir) {
 
 DeepScanResult deepScan(const fs::path& map) {
     MapArchiveReader reader(systemStormApi());
-    return deepScanMap(reader, Text(ansiPath(map)));
+    return deepScanMap(reader, Text(quorvell::testing::ansiPath(map)));
 }
 
 // The golden table's lines by map file name (comment lines start with '#').
@@ -167,7 +147,7 @@ TEST(DeepRealMapsTest, EveryWindowRowIsARegisteredRow) {
         SCOPED_TRACE(name);
         MapArchiveReader reader(systemStormApi());
         quorvell::testing::RecordingSink window;
-        ScanDriver(reader, window).scanMapFile(Text(ansiPath(map)));
+        ScanDriver(reader, window).scanMapFile(Text(quorvell::testing::ansiPath(map)));
 
         std::multiset<WindowRow> registered;
         for (const CommandRow& row : deepScan(map).rows) {

@@ -1,6 +1,12 @@
 #include "tests/support/TestPaths.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quorvell::testing {
 
@@ -23,6 +29,37 @@ std::optional<std::filesystem::path> sharedMapsDir() {
         return std::nullopt;
     }
     return dir;
+}
+
+std::string ansiPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::wstring wide = path.wstring();
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
+    }
+    out.resize(out.size() - 1);
+    return out;
+#else
+    return path.string();
+#endif
+}
+
+long peakRssKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kib = std::atol(line + 6);
+        }
+    }
+    std::fclose(status);
+    return kib;
 }
 
 } // namespace quorvell::testing

@@ -19,10 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,26 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingSink;
 
-// The path as the window's drop target delivers it: in the ANSI code page on Windows.
-std::string ansiPath(const fs::path& path) {
-#ifdef _WIN32
-    const std::wstring wide = path.wstring();
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
-    }
-    out.resize(out.size() - 1);
-    return out;
-#else
-    return path.string();
-#endif
-}
-
 std::vector<ResultRow> scan(const fs::path& map) {
     MapArchiveReader reader(systemStormApi());
     RecordingSink sink;
-    ScanDriver(reader, sink).scanMapFile(Text(ansiPath(map)));
+    ScanDriver(reader, sink).scanMapFile(Text(testing::ansiPath(map)));
     EXPECT_EQ(sink.clears, 1);
     return sink.rows;
 }
