@@ -87,6 +87,10 @@ std::string_view kindName(CommandKind kind) {
         return "compared";
     case CommandKind::prefix:
         return "prefix";
+    case CommandKind::part:
+        return "part";
+    case CommandKind::dispatch:
+        return "dispatch";
     }
     return "registered";
 }
