@@ -6,7 +6,9 @@
 //
 // transcodeScript does both steps in one pass, without the intermediate buffer: its
 // result is the same as utf16ToAnsi(utf8ToUtf16(script)), at about the cost of a copy
-// for ASCII runs.
+// for ASCII runs. transcodeInPlace runs the same pass with its output written behind
+// its input in the same bytes, so that ASCII runs before the first other character
+// are not even copied.
 #include "map/ScriptTranscoder.h"
 
 #include "base/Utf8.h"
@@ -94,6 +96,33 @@ bool allAscii(const std::uint8_t* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080ull) == 0;
+}
+
+// Writes the code page's bytes of the `length` UTF-8 bytes at `in` to `out`, which may
+// be `in` itself or lie before it: no character is written ahead of where it was read.
+// Returns the end of what was written.
+char* transcodeBytes(const std::uint8_t* in, std::size_t length, char* out) {
+    const CodePageTables& t = tables();
+    const std::uint8_t* p = in;
+    const std::uint8_t* const end = p + length;
+    // While nothing has been shorter than its UTF-8, the output is the input.
+    while (end - p >= 8 && allAscii(p)) {
+        p += 8;
+    }
+    if (out != reinterpret_cast<const char*>(in)) {
+        std::memcpy(out, in, static_cast<std::size_t>(p - in));
+    }
+    char* o = out + (p - in);
+    while (p < end) {
+        if (end - p >= 8 && allAscii(p)) {
+            std::memmove(o, p, 8);
+            p += 8;
+            o += 8;
+            continue;
+        }
+        o = putAnsi(o, utf8::decode(p, end), t);
+    }
+    return o;
 }
 
 // The bytes before the first NUL.
@@ -188,24 +217,29 @@ Text ScriptTranscoder::transcodeScript(const ByteBuffer& script) {
     if (length == 0) {
         return {};
     }
-    const CodePageTables& t = tables();
     // No character gives more bytes in GBK than in UTF-8 (a replaced sequence gives one
     // "?" for at least one byte), so the script's length bounds the result.
     std::string out(length, '\0');
-    char* o = out.data();
-    const std::uint8_t* p = script.data();
-    const std::uint8_t* const end = p + length;
-    while (p < end) {
-        if (end - p >= 8 && allAscii(p)) {
-            std::memcpy(o, p, 8);
-            p += 8;
-            o += 8;
-            continue;
-        }
-        o = putAnsi(o, utf8::decode(p, end), t);
-    }
+    const char* const o = transcodeBytes(script.data(), length, out.data());
     out.resize(static_cast<std::size_t>(o - out.data()));
     return Text(std::move(out));
+}
+
+Text ScriptTranscoder::transcodeInPlace(std::string&& bytes) {
+    const std::size_t length = bytes.find('\0');
+    if (length != std::string::npos) {
+        bytes.resize(length);
+    }
+    if (bytes.empty()) {
+        return {};
+    }
+    // Each character's bytes are written where its own or earlier characters' UTF-8
+    // was, once that has been read (see transcodeScript for why they fit).
+    char* const begin = bytes.data();
+    const char* const o =
+        transcodeBytes(reinterpret_cast<const std::uint8_t*>(begin), bytes.size(), begin);
+    bytes.resize(static_cast<std::size_t>(o - begin));
+    return Text(std::move(bytes));
 }
 
 std::string ansiToUtf8(std::string_view ansi) {

@@ -35,6 +35,7 @@ TEST_F(ScriptTranscoderTest, EmptyAndNulLedInputsGiveNothingAtAllSteps) {
         const ByteBuffer input = bytes(in);
         EXPECT_EQ(ScriptTranscoder::utf8ToUtf16(input).length(), 0) << in.size();
         EXPECT_EQ(ScriptTranscoder::transcodeScript(input), Text("")) << in.size();
+        EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)), Text("")) << in.size();
     }
     EXPECT_EQ(ScriptTranscoder::utf16ToAnsi(ByteBuffer()), Text(""));
 }
@@ -130,8 +131,57 @@ TEST_F(ScriptTranscoderTest, TheOneStepAndTheTwoStepsAgreeOnMixedText) {
         script += pieces[(i * 7 + i / 3) % 10];
     }
     const ByteBuffer input = bytes(script);
-    EXPECT_EQ(ScriptTranscoder::transcodeScript(input),
-              ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input)));
+    const Text twoSteps = ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input));
+    EXPECT_EQ(ScriptTranscoder::transcodeScript(input), twoSteps);
+    EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(script)), twoSteps);
+}
+
+// In place, long texts are converted a slice at a time on Windows, each ending with an
+// ASCII byte: what lies on either side of a cut, and runs without ASCII longer than a
+// slice, come out as the whole text's conversion gives them.
+TEST_F(ScriptTranscoderTest, InPlaceLongTextsGiveWhatTheTwoStepsGive) {
+    const std::string han = "\xE7\x8E\xA9";      // 玩
+    const std::string face = "\xF0\x9F\x98\x80"; // beyond the code page
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"ASCII with characters now and then",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 30000; ++i) {
+                 t += i % 5 == 0 ? han : "call x ";
+             }
+             return t;
+         }()},
+        {"a run without ASCII of 300 KB",
+         [&] {
+             std::string t = "head ";
+             for (int i = 0; i < 100000; ++i) {
+                 t += han;
+             }
+             return t + " tail";
+         }()},
+        {"malformed and four-byte sequences at every offset",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 60000; ++i) {
+                 t += i % 3 == 0 ? "\xE7\x8E"
+                                 : (i % 3 == 1 ? face
+                                               : "\xC2"
+                                                 "a");
+             }
+             return t;
+         }()},
+        {"cut at its first NUL", std::string(70000, 'a') + han + "\0" + han},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteBuffer input = bytes(c.text);
+        const Text expected = ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input));
+        EXPECT_EQ(ScriptTranscoder::transcodeScript(input), expected);
+        EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(c.text)), expected);
+    }
 }
 
 TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
@@ -153,6 +203,7 @@ TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
         const ByteBuffer wide = ScriptTranscoder::utf8ToUtf16(input);
         const Text text = ScriptTranscoder::transcodeScript(input);
         ASSERT_EQ(text, ScriptTranscoder::utf16ToAnsi(wide)) << round;
+        ASSERT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)), text) << round;
         // Never longer than the output area of the two-step road.
         ASSERT_LE(text.length(), wide.length()) << round;
     }
