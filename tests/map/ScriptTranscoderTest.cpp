@@ -1,11 +1,15 @@
 #include "map/ScriptTranscoder.h"
 
+#include "base/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <iconv.h>
 #endif
 
 namespace quorvell {
@@ -208,6 +212,47 @@ TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
         ASSERT_LE(text.length(), wide.length()) << round;
     }
 }
+
+#ifndef _WIN32
+// The stand-in's code page against the C library's converter, unit by unit: every
+// character of the BMP, and the way back for every code the way there gives.
+TEST_F(ScriptTranscoderTest, EveryUnitGivesWhatTheConverterGivesForItAlone) {
+    iconv_t cd = iconv_open("CP936", "UTF-16LE");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int mapped = 0;
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u < 0xE000) {
+            continue;
+        }
+        char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        char out[8] = {};
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t inLeft = 2;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool converted =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        const std::string gbk(out, sizeof out - outLeft);
+        const bool kept =
+            converted && ((gbk.size() == 1 && (gbk[0] & 0x80) != 0) ||
+                          (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81));
+        std::string utf8;
+        utf8::append(utf8, u);
+        const Text text = ScriptTranscoder::transcodeScript(bytes(utf8));
+        ASSERT_EQ(text.bytes(), kept ? gbk : "?") << std::hex << static_cast<std::uint32_t>(u);
+        if (kept) {
+            ++mapped;
+            // A code reads back as the first unit that gives it.
+            const std::string back = ansiToUtf8(gbk);
+            ASSERT_EQ(ScriptTranscoder::transcodeScript(bytes(back)).bytes(), gbk)
+                << std::hex << static_cast<std::uint32_t>(u);
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(mapped, 20000); // GBK's characters are there
+}
+#endif
 
 TEST_F(ScriptTranscoderTest, AnsiTextComesBackAsUtf8) {
     EXPECT_EQ(ansiToUtf8("\xCD\xE6\xBC\xD2"
