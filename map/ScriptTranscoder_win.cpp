@@ -124,8 +124,15 @@ Text ScriptTranscoder::transcodeInPlace(std::string&& bytes) {
     for (const char* p = begin; p < end;) {
         const char* const next = sliceEnd(p, end);
         const int in = static_cast<int>(next - p);
-        units.resize(static_cast<std::size_t>(in)); // at most a unit per byte
-        const int n = MultiByteToWideChar(CP_UTF8, 0, p, in, units.data(), in);
+        units.resize(static_cast<std::size_t>(in) + 1); // at most a unit per byte, and a NUL
+        // The last slice is read up to the string's terminating NUL, as transcodeScript
+        // reads the whole text: a sequence cut short by the end of the text is then
+        // replaced rather than left out, which a counted length may do.
+        const bool last = next == end;
+        int n = MultiByteToWideChar(CP_UTF8, 0, p, last ? -1 : in, units.data(), in + 1);
+        if (last && n > 0 && units[static_cast<std::size_t>(n) - 1] == 0) {
+            --n; // the NUL, when it is counted as a unit of its own
+        }
         // `o` never passes `p`: the bytes from `o` to `next` are free to write.
         const int written = n > 0
                                 ? WideCharToMultiByte(CP_ACP, 0, units.data(), n, o,

@@ -207,7 +207,8 @@ TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
         const ByteBuffer wide = ScriptTranscoder::utf8ToUtf16(input);
         const Text text = ScriptTranscoder::transcodeScript(input);
         ASSERT_EQ(text, ScriptTranscoder::utf16ToAnsi(wide)) << round;
-        ASSERT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)), text) << round;
+        ASSERT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)).bytes(), text.bytes())
+            << round;
         // Never longer than the output area of the two-step road.
         ASSERT_LE(text.length(), wide.length()) << round;
     }
