@@ -174,29 +174,40 @@ char* putAnsi(char* out, char32_t c, const CodePageTables& t) {
     return out;
 }
 
+// Whether the 8 bytes at `p` are all ASCII and none of them is NUL.
+bool plainAscii(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    return ((word | ((word - kOnes) & ~word)) & kHigh) == 0;
+}
+
 bool allAscii(const std::uint8_t* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080ull) == 0;
 }
 
-// Writes the code page's bytes of the `length` UTF-8 bytes at `in` to `out`, which may
-// be `in` itself or lie before it: no character is written ahead of where it was read.
-// Returns the end of what was written.
+// Writes the code page's bytes of the UTF-8 bytes at `in`, up to the first NUL and at
+// most `length`, to `out`: either a buffer of its own of `length` bytes, or `in` itself,
+// since no character is written ahead of where it was read. Returns the end of what was
+// written. A NUL never takes part in a UTF-8 sequence, so stopping at it gives what
+// cutting the bytes there first would.
 char* transcodeBytes(const std::uint8_t* in, std::size_t length, char* out) {
     const CodePageTables& t = tables();
     const std::uint8_t* p = in;
     const std::uint8_t* const end = p + length;
     // While nothing has been shorter than its UTF-8, the output is the input.
-    while (end - p >= 8 && allAscii(p)) {
+    while (end - p >= 8 && plainAscii(p)) {
         p += 8;
     }
     if (out != reinterpret_cast<const char*>(in)) {
         std::memcpy(out, in, static_cast<std::size_t>(p - in));
     }
     char* o = out + (p - in);
-    while (p < end) {
-        if (end - p >= 8 && allAscii(p)) {
+    while (p < end && *p != 0) {
+        if (end - p >= 8 && plainAscii(p)) {
             std::memmove(o, p, 8);
             p += 8;
             o += 8;
@@ -308,10 +319,6 @@ Text ScriptTranscoder::transcodeScript(const ByteBuffer& script) {
 }
 
 Text ScriptTranscoder::transcodeInPlace(std::string&& bytes) {
-    const std::size_t length = bytes.find('\0');
-    if (length != std::string::npos) {
-        bytes.resize(length);
-    }
     if (bytes.empty()) {
         return {};
     }
