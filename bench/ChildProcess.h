@@ -18,6 +18,7 @@ namespace quorvell::bench {
 
 struct ChildCost {
     double ms = 0;        // from the fork to the end of the wait
+    double cpuMs = 0;     // its user and system time: what it cost the processors
     long minorFaults = 0; // pages the child touched for the first time, and the like
     double peakMiB = 0;   // its largest resident set (also what it held before exec)
     int status = 0;       // its exit status
@@ -53,6 +54,10 @@ inline std::optional<ChildCost> runChild(const std::string& program,
     ChildCost cost;
     cost.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
+    cost.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     cost.minorFaults = usage.ru_minflt;
     cost.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
     cost.status = WEXITSTATUS(status);

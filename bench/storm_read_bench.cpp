@@ -279,6 +279,7 @@ void BM_WholeScan(benchmark::State& state, bool ours) {
     const std::vector<std::string> args =
         ours ? std::vector<std::string>{map} : std::vector<std::string>{"--extract", map};
     double faults = 0;
+    double cpu = 0;
     double peak = 0;
     for (auto _ : state) {
         const auto cost = quorvell::bench::runChild(program, args);
@@ -288,9 +289,11 @@ void BM_WholeScan(benchmark::State& state, bool ours) {
         }
         state.SetIterationTime(cost->ms / 1000.0);
         faults += static_cast<double>(cost->minorFaults);
+        cpu += cost->cpuMs;
         peak = std::max(peak, cost->peakMiB);
     }
     state.counters["minflt"] = faults / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["peak_mib"] = peak;
 }
 
@@ -313,28 +316,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (!run.error_occurred) {
                 realTime_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                if (const auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end()) {
+                    cpuTime_[run.benchmark_name()] = cpu->second.value;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const {
         std::printf("\nours / StormLib (real time):\n");
-        for (const auto& [name, time] : realTime_) {
+        printRatiosOf(realTime_);
+        std::printf("ours / StormLib (the child processes' processor time, cpu_ms):\n");
+        printRatiosOf(cpuTime_);
+    }
+
+  private:
+    static void printRatiosOf(const std::map<std::string, double>& times) {
+        for (const auto& [name, time] : times) {
             const auto slash = name.find("/ours");
             if (slash == std::string::npos) {
                 continue;
             }
             const auto baseline =
-                realTime_.find(name.substr(0, slash) + "/stormlib" + name.substr(slash + 5));
-            if (baseline != realTime_.end() && baseline->second > 0) {
+                times.find(name.substr(0, slash) + "/stormlib" + name.substr(slash + 5));
+            if (baseline != times.end() && baseline->second > 0) {
                 std::printf("  %-24s %.2f\n", name.substr(0, slash).c_str(),
                             time / baseline->second);
             }
         }
     }
 
-  private:
     std::map<std::string, double> realTime_;
+    std::map<std::string, double> cpuTime_; // runs of child processes only
 };
 
 } // namespace

@@ -183,6 +183,19 @@ bool plainAscii(const std::uint8_t* p) {
     return ((word | ((word - kOnes) & ~word)) & kHigh) == 0;
 }
 
+// The end of the run of plain ASCII (no NUL) that starts at `p`, in whole words of 8
+// bytes, 32 bytes at a time while it lasts.
+const std::uint8_t* plainAsciiRun(const std::uint8_t* p, const std::uint8_t* end) {
+    while (end - p >= 32 && plainAscii(p) && plainAscii(p + 8) && plainAscii(p + 16) &&
+           plainAscii(p + 24)) {
+        p += 32;
+    }
+    while (end - p >= 8 && plainAscii(p)) {
+        p += 8;
+    }
+    return p;
+}
+
 bool allAscii(const std::uint8_t* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
@@ -199,18 +212,32 @@ char* transcodeBytes(const std::uint8_t* in, std::size_t length, char* out) {
     const std::uint8_t* p = in;
     const std::uint8_t* const end = p + length;
     // While nothing has been shorter than its UTF-8, the output is the input.
-    while (end - p >= 8 && plainAscii(p)) {
-        p += 8;
-    }
+    p = plainAsciiRun(p, end);
     if (out != reinterpret_cast<const char*>(in)) {
         std::memcpy(out, in, static_cast<std::size_t>(p - in));
     }
     char* o = out + (p - in);
     while (p < end && *p != 0) {
-        if (end - p >= 8 && plainAscii(p)) {
-            std::memmove(o, p, 8);
-            p += 8;
-            o += 8;
+        if (const std::uint8_t* run = plainAsciiRun(p, end); run != p) {
+            const auto n = static_cast<std::size_t>(run - p);
+            std::memmove(o, p, n); // whole runs at once: the text is mostly ASCII
+            p = run;
+            o += n;
+            continue;
+        }
+        if (*p < 0x80) {
+            *o++ = static_cast<char>(*p++);
+            continue;
+        }
+        // The three-byte characters whose second byte may be any continuation byte
+        // (leads E1 to EC, EE and EF: most of the BMP, CJK among them), decoded here as
+        // utf8::decode would; everything else goes through it.
+        const std::uint8_t lead = *p;
+        if (end - p >= 3 && ((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF &&
+            (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char32_t u = (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            p += 3;
+            o = putAnsi(o, u, t);
             continue;
         }
         o = putAnsi(o, utf8::decode(p, end), t);
