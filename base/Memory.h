@@ -41,6 +41,13 @@ void setMemoryFailurePolicy(MemoryFailurePolicy policy);
 // std::free; null when there are none. Asks the replaceable allocator below.
 void* obtainMemory(std::size_t bytes, bool zeroed);
 
+// Asks the system to back the `bytes` bytes at `p` with large pages where it offers them
+// on request (transparent huge pages in madvise mode), before they are first touched: a
+// buffer of many megabytes then costs a few page faults instead of one per 4 KiB page.
+// Only whole large pages inside the range are affected; small ranges, and systems
+// without such pages, are left as they are. Nothing changes for the program but speed.
+void adviseLargePages(void* p, std::size_t bytes);
+
 namespace detail {
 // The allocator beneath obtainMemory: malloc/calloc unless replaced. Replaceable so that
 // tests can make it fail; returns the one it replaced (null restores the default).

@@ -14,7 +14,15 @@
 //      against N times the largest map's working set plus 32 MiB (the working set: the
 //      program's peak on that map alone, less its peak on an empty folder).
 //
-//   collection_bench [--repeat N] [--scanner PATH]
+//   3. Ten copies of the shared maps (hard links), as programs at -j1 and -j2: sorted by
+//      name, and interleaved, where the three maps with the largest scripts fall at
+//      other places in each copy, among the small ones. Goals: -j2 at most 0.58 times
+//      -j1 sorted, 0.6 times interleaved. With --baseline, an older scanner is measured
+//      on the same folders in the same run.
+//
+//   collection_bench [--repeat N] [--scanner PATH] [--baseline PATH]
+//                    [--only shared|collection|copies]
+#include "bench/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 #include "tools/scan/ScanCommand.h"
 
@@ -105,29 +113,15 @@ int scanInProcess(const std::vector<std::string>& args) {
     return quorvell::tools::runScanCommand(args, out, err);
 }
 
-// Runs `program` with `args`, output thrown away, and waits for it: its resource usage,
-// or nothing when it did not run to a status of 0 or 1.
-std::optional<rusage> runChild(const std::string& program, const std::vector<std::string>& args) {
-    std::fflush(nullptr); // nothing buffered here is written twice by the child
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+// Runs `program` with `args`, output thrown away, and waits for it: its cost, or
+// nothing when it did not run to a status of 0 or 1.
+std::optional<quorvell::bench::ChildCost> runChild(const std::string& program,
+                                                   const std::vector<std::string>& args) {
+    auto cost = quorvell::bench::runChild(program, args);
+    if (!cost || cost->status > 1) {
         return std::nullopt;
     }
-    return usage;
+    return cost;
 }
 
 // The peak resident set, in MiB, of the scanner program run on `args`. A child's peak
@@ -169,11 +163,11 @@ double peakMiBOfScanner(const std::string& scanner, const std::vector<std::strin
 // The relay's side of peakMiBOfScanner.
 int reportPeakOf(int argc, char** argv) {
     const std::vector<std::string> args(argv + 3, argv + argc);
-    const auto usage = runChild(argv[2], args);
-    if (!usage) {
+    const auto cost = runChild(argv[2], args);
+    if (!cost) {
         return 1;
     }
-    std::printf("%.1f\n", static_cast<double>(usage->ru_maxrss) / 1024.0); // KiB on Linux
+    std::printf("%.1f\n", cost->peakMiB);
     return 0;
 }
 
@@ -210,41 +204,97 @@ void makeCollection(const std::vector<fs::path>& maps, const fs::path& folder, i
     }
 }
 
+// The size of a map's script as StormLib reports it (war3map.j, else
+// scripts\war3map.j); 0 without one.
+std::uint64_t scriptSize(const fs::path& map) {
+    HANDLE archive = nullptr;
+    if (!SFileOpenArchive(map.c_str(), 0, STREAM_FLAG_READ_ONLY, &archive)) {
+        return 0;
+    }
+    std::uint64_t size = 0;
+    for (const char* name : {"war3map.j", "scripts\\war3map.j"}) {
+        HANDLE file = nullptr;
+        if (size == 0 && SFileOpenFileEx(archive, name, 0, &file)) {
+            size = SFileGetFileSize(file, nullptr);
+            SFileCloseFile(file);
+        }
+    }
+    SFileCloseArchive(archive);
+    return size;
+}
+
+// Ten copies of `maps` under `folder` (copy0 ... copy9), hard links named so that the
+// walk takes each copy in the order wanted: by name, or with the three maps of the
+// largest scripts put at other places in each copy, among the small ones.
+void makeTenCopies(const std::vector<fs::path>& maps, const fs::path& folder, bool interleave) {
+    std::vector<fs::path> bySize = maps;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const fs::path& a, const fs::path& b) {
+        return scriptSize(a) > scriptSize(b);
+    });
+    const std::vector<fs::path> large(
+        bySize.begin(), bySize.begin() + std::min<std::ptrdiff_t>(3, std::ssize(bySize)));
+    fs::remove_all(folder);
+    for (int copy = 0; copy < 10; ++copy) {
+        std::vector<fs::path> order;
+        if (!interleave) {
+            order = maps;
+        } else {
+            for (const fs::path& map : maps) {
+                if (std::find(large.begin(), large.end(), map) == large.end()) {
+                    order.push_back(map);
+                }
+            }
+            for (std::size_t j = 0; j < large.size(); ++j) {
+                const std::size_t at =
+                    (static_cast<std::size_t>(copy) * 5 + j * 7) % (order.size() + 1);
+                order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), large[j]);
+            }
+        }
+        const fs::path sub = folder / ("copy" + std::to_string(copy));
+        fs::create_directories(sub);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            char prefix[24];
+            std::snprintf(prefix, sizeof prefix, "%03zu_", i);
+            fs::create_hard_link(order[i], sub / (prefix + order[i].filename().string()));
+        }
+    }
+}
+
+// -j1 and -j2 of each scanner on `folder`, as programs: medians and their ratio.
+void measureJobs(const char* label, const fs::path& folder,
+                 const std::vector<std::pair<std::string, std::string>>& scanners, int repeat) {
+    std::printf("%s\n", label);
+    for (const auto& [name, scanner] : scanners) {
+        const double one = medianMs(repeat, [&] {
+            runChild(scanner, {"-j1", "--quiet", folder.string()});
+        });
+        const double two = medianMs(repeat, [&] {
+            runChild(scanner, {"-j2", "--quiet", folder.string()});
+        });
+        std::printf("  %-9s -j1 %8.1f ms   -j2 %8.1f ms   %.2fx -j1\n", name.c_str(), one, two,
+                    two / one);
+    }
+}
+
 std::string defaultScanner() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return (self.parent_path().parent_path() / "tools" / "quorvell-scan").string();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--peak-of") == 0) {
-        return reportPeakOf(argc, argv);
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--stormlib-count") == 0) {
-        return reportStormLibCount(argv[2]);
-    }
+struct Settings {
     int repeat = 7;
-    std::string scanner = defaultScanner();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--repeat") == 0) {
-            repeat = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--scanner") == 0) {
-            scanner = argv[i + 1];
-        }
-    }
-    const auto mapsDir = quorvell::testing::sharedMapsDir();
-    if (!mapsDir) {
-        std::cerr << "collection_bench: the shared maps folder is absent (QUORVELL_MAPS_DIR)\n";
-        return 1;
-    }
-    const std::vector<fs::path> maps = mapsIn(*mapsDir);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::string folder = mapsDir->string();
-    const std::string jobs = std::to_string(cores);
+    std::string scanner;  // the quorvell-scan program measured
+    std::string baseline; // an older one measured beside it, or empty
+    std::string only;     // one section ("shared", "collection", "copies"), or empty for all
+};
 
-    // 1. The shared maps.
+// 1. The shared maps.
+void sharedMapsSection(const Settings& settings, const std::vector<fs::path>& maps,
+                       const std::string& folder, unsigned cores) {
+    const int repeat = settings.repeat;
+    const std::string& scanner = settings.scanner;
+    const std::string jobs = std::to_string(cores);
     std::size_t markers = 0;
     const double loop = medianMs(repeat, [&] {
         markers = 0;
@@ -280,13 +330,18 @@ int main(int argc, char** argv) {
                 processOne, processOne / processLoop);
     std::printf("  quorvell-scan -j%-2u     %8.1f ms   %.2fx -j1   (goal <= 0.70x on 2 cores)\n",
                 cores, processMany, processMany / processOne);
+}
 
-    // 2. The generated collection.
+// 2. The generated collection.
+void collectionSection(const Settings& settings, const std::vector<fs::path>& maps,
+                       unsigned cores) {
+    const std::string& scanner = settings.scanner;
+    const std::string jobs = std::to_string(cores);
     const fs::path collection =
         fs::temp_directory_path() / ("quorvell-collection-" + std::to_string(getpid()));
     constexpr int kMaps = 2000;
     makeCollection(maps, collection, kMaps);
-    const double whole = medianMs(std::max(1, repeat / 3), [&] {
+    const double whole = medianMs(std::max(1, settings.repeat / 3), [&] {
         scanInProcess({"-j", jobs, "--quiet", "--format", "jsonl", collection.string()});
     });
     std::printf("collection: %d maps (hard links of the shared maps, one in ten a variant)\n",
@@ -314,5 +369,65 @@ int main(int argc, char** argv) {
                     peak <= limit ? "within" : "OVER");
     }
     fs::remove_all(collection);
+}
+
+// 3. Ten copies, sorted and interleaved.
+void copiesSection(const Settings& settings, const std::vector<fs::path>& maps) {
+    std::vector<std::pair<std::string, std::string>> scanners{{"this", settings.scanner}};
+    if (!settings.baseline.empty()) {
+        scanners.emplace_back("baseline", settings.baseline);
+    }
+    const fs::path copies =
+        fs::temp_directory_path() / ("quorvell-copies-" + std::to_string(getpid()));
+    makeTenCopies(maps, copies, false);
+    measureJobs("ten copies sorted by name (goal: -j2 <= 0.58x -j1)", copies, scanners,
+                settings.repeat);
+    makeTenCopies(maps, copies, true);
+    measureJobs("ten copies, the three largest scripts interleaved (goal: -j2 <= 0.60x -j1)",
+                copies, scanners, settings.repeat);
+    fs::remove_all(copies);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--peak-of") == 0) {
+        return reportPeakOf(argc, argv);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--stormlib-count") == 0) {
+        return reportStormLibCount(argv[2]);
+    }
+    Settings settings;
+    settings.scanner = defaultScanner();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--repeat") == 0) {
+            settings.repeat = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--scanner") == 0) {
+            settings.scanner = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--baseline") == 0) {
+            settings.baseline = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            settings.only = argv[i + 1];
+        }
+    }
+    const auto mapsDir = quorvell::testing::sharedMapsDir();
+    if (!mapsDir) {
+        std::cerr << "collection_bench: the shared maps folder is absent (QUORVELL_MAPS_DIR)\n";
+        return 1;
+    }
+    const std::vector<fs::path> maps = mapsIn(*mapsDir);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto wanted = [&settings](const char* section) {
+        return settings.only.empty() || settings.only == section;
+    };
+    if (wanted("shared")) {
+        sharedMapsSection(settings, maps, mapsDir->string(), cores);
+    }
+    if (wanted("collection")) {
+        collectionSection(settings, maps, cores);
+    }
+    if (wanted("copies")) {
+        copiesSection(settings, maps);
+    }
     return 0;
 }

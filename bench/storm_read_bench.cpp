@@ -9,10 +9,20 @@
 //                    incompressible data. Open, read war3map.j, close. Ours also reports
 //                    what it read of the file: read_open after opening, read_total after
 //                    reading the script, against file_bytes
+//   WholeScan/*      the largest script again, each run in a fresh process: the whole scan
+//                    of the map by quorvell-scan (read, transcode, extract, rows written)
+//                    against StormLib's extraction of war3map.j to /dev/null
+//                    (SFileExtractFile). Goal: ours at most 0.8x. Each reports the page
+//                    faults of one run (minflt) and its peak resident set (peak_mib).
+//
+//   storm_read_bench [--scanner=PATH] [benchmark options]
+//     --scanner  the quorvell-scan to measure (default: the one of this build), so that
+//                an older build can be measured against the same StormLib run
 // Run it from the checkout (the maps are found beside it) or set QUORVELL_MAPS_DIR.
 #include "storm/Archive.h"
 #include "storm/StormExports.h"
 
+#include "bench/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 #include "tools/fixture/FixtureWriter.h"
 
@@ -20,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -244,6 +255,59 @@ void BM_BigMap(benchmark::State& state, ReadScriptFn read) {
     state.counters["file_bytes"] = static_cast<double>(reads.fileSize);
 }
 
+std::string& scannerPath() {
+    static std::string path;
+    return path;
+}
+
+// The quorvell-scan of this build, beside the benchmarks' folder.
+std::string defaultScanner() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "tools" / "quorvell-scan").string();
+}
+
+// One child per iteration; the time is the child's, from fork to wait.
+void BM_WholeScan(benchmark::State& state, bool ours) {
+    const std::string map = scriptMapPath();
+    if (skipWithout(state, map)) {
+        return;
+    }
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    const std::string program = ours ? scannerPath() : self;
+    const std::vector<std::string> args =
+        ours ? std::vector<std::string>{map} : std::vector<std::string>{"--extract", map};
+    double faults = 0;
+    double cpu = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const auto cost = quorvell::bench::runChild(program, args);
+        if (!cost || cost->status != 0) {
+            state.SkipWithError(("could not run " + program).c_str());
+            return;
+        }
+        state.SetIterationTime(cost->ms / 1000.0);
+        faults += static_cast<double>(cost->minorFaults);
+        cpu += cost->cpuMs;
+        peak = std::max(peak, cost->peakMiB);
+    }
+    state.counters["minflt"] = faults / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["peak_mib"] = peak;
+}
+
+// The StormLib side of WholeScan, in the child: war3map.j extracted to /dev/null.
+int extractWithStormLib(const char* map) {
+    HANDLE mpq = nullptr;
+    if (!SFileOpenArchive(map, 0, MPQ_OPEN_READ_ONLY, &mpq)) {
+        return 1;
+    }
+    const bool ok = SFileExtractFile(mpq, "war3map.j", "/dev/null", SFILE_OPEN_FROM_MPQ);
+    SFileCloseArchive(mpq);
+    return ok ? 0 : 1;
+}
+
 // Prints each run as usual, then the ratio of every "<name>/ours" to its
 // "<name>/stormlib".
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -252,28 +316,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (!run.error_occurred) {
                 realTime_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                if (const auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end()) {
+                    cpuTime_[run.benchmark_name()] = cpu->second.value;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const {
         std::printf("\nours / StormLib (real time):\n");
-        for (const auto& [name, time] : realTime_) {
+        printRatiosOf(realTime_);
+        std::printf("ours / StormLib (the child processes' processor time, cpu_ms):\n");
+        printRatiosOf(cpuTime_);
+    }
+
+  private:
+    static void printRatiosOf(const std::map<std::string, double>& times) {
+        for (const auto& [name, time] : times) {
             const auto slash = name.find("/ours");
             if (slash == std::string::npos) {
                 continue;
             }
             const auto baseline =
-                realTime_.find(name.substr(0, slash) + "/stormlib" + name.substr(slash + 5));
-            if (baseline != realTime_.end() && baseline->second > 0) {
+                times.find(name.substr(0, slash) + "/stormlib" + name.substr(slash + 5));
+            if (baseline != times.end() && baseline->second > 0) {
                 std::printf("  %-24s %.2f\n", name.substr(0, slash).c_str(),
                             time / baseline->second);
             }
         }
     }
 
-  private:
     std::map<std::string, double> realTime_;
+    std::map<std::string, double> cpuTime_; // runs of child processes only
 };
 
 } // namespace
@@ -288,6 +362,16 @@ BENCHMARK_CAPTURE(BM_ReadScript, stormlib, stormLibReadScript)
     ->MinTime(2.0);
 BENCHMARK(BM_OursOpenClose1000)->Name("OpenClose1000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StormLibOpenClose1000)->Name("OpenClose1000/stormlib")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeScan, ours, true)
+    ->Name("WholeScan/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_WholeScan, stormlib, false)
+    ->Name("WholeScan/stormlib")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 BENCHMARK_CAPTURE(BM_BigMap, ours, oursReadScript)
     ->Name("BigMap/ours")
     ->Unit(benchmark::kMicrosecond);
@@ -296,6 +380,19 @@ BENCHMARK_CAPTURE(BM_BigMap, stormlib, stormLibReadScript)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--extract") == 0) {
+        return extractWithStormLib(argv[2]);
+    }
+    scannerPath() = defaultScanner();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--scanner=", 10) == 0) {
+            scannerPath() = argv[i] + 10;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

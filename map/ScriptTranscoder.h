@@ -27,6 +27,13 @@ class ScriptTranscoder {
     static Text utf16ToAnsi(const ByteBuffer& utf16);
     // utf16ToAnsi(utf8ToUtf16(script)).
     static Text transcodeScript(const ByteBuffer& script);
+    // The same text as transcodeScript of the same bytes, written over them and then
+    // kept by the Text: no character takes more bytes in the ANSI code page than in
+    // UTF-8, so no second buffer of the script's size is needed (on Windows only a small
+    // one for a slice's UTF-16 units, and, with an ANSI code page of more than two bytes
+    // a character, transcodeScript's buffers). Memory that runs out is asked for in
+    // other amounts than transcodeScript's.
+    static Text transcodeInPlace(std::string&& bytes);
 };
 
 // Text in the ANSI code page as UTF-8, for showing on a UTF-8 terminal.

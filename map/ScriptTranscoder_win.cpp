@@ -4,8 +4,49 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quorvell {
+
+namespace {
+
+// transcodeInPlace converts a slice of about this many UTF-8 bytes at a time.
+constexpr std::size_t kSlice = 64 * 1024;
+
+// Where the slice starting at `p` ends: just after its last ASCII byte, since an ASCII
+// byte ends whatever sequence came before it, malformed or not, and both conversions
+// read it as itself. A slice without one runs on to the next, or to `end`.
+const char* sliceEnd(const char* p, const char* end) {
+    if (static_cast<std::size_t>(end - p) <= kSlice) {
+        return end;
+    }
+    for (const char* q = p + kSlice; q > p; --q) {
+        if (static_cast<unsigned char>(q[-1]) < 0x80) {
+            return q;
+        }
+    }
+    for (const char* q = p + kSlice; q < end; ++q) {
+        if (static_cast<unsigned char>(*q) < 0x80) {
+            return q + 1;
+        }
+    }
+    return end;
+}
+
+// Whether no character takes more bytes in the ANSI code page than in UTF-8: a unit
+// gives at most two bytes there, and the replacement of a malformed byte (U+FFFD) one.
+// Characters of two UTF-8 bytes or more then fit, and so do surrogates (four bytes).
+bool ansiNeverLonger() {
+    CPINFO info{};
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize > 2) {
+        return false;
+    }
+    const wchar_t replacement = 0xFFFD;
+    char out[4];
+    return WideCharToMultiByte(CP_ACP, 0, &replacement, 1, out, sizeof out, nullptr, nullptr) == 1;
+}
+
+} // namespace
 
 ByteBuffer ScriptTranscoder::utf8ToUtf16(const ByteBuffer& utf8) {
     const Text text = utf8.toText();
@@ -59,6 +100,49 @@ Text ScriptTranscoder::transcodeScript(const ByteBuffer& script) {
         text = utf16ToAnsi(wide);
     } // the intermediate buffer is released before the result is returned
     return text;
+}
+
+Text ScriptTranscoder::transcodeInPlace(std::string&& bytes) {
+    const std::size_t length = bytes.find('\0');
+    if (length != std::string::npos) {
+        bytes.resize(length);
+    }
+    if (bytes.empty()) {
+        return {};
+    }
+    if (!ansiNeverLonger()) {
+        // A character may take more bytes than in UTF-8: the two buffers of the two steps.
+        return transcodeScript(ByteBuffer::fromBytes(bytes));
+    }
+    // Slice by slice: its units, then its ANSI bytes over its own UTF-8, which has at
+    // least as many bytes. What the whole text would give, since every slice ends with
+    // an ASCII character.
+    std::vector<wchar_t> units;
+    char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    char* o = begin;
+    for (const char* p = begin; p < end;) {
+        const char* const next = sliceEnd(p, end);
+        const int in = static_cast<int>(next - p);
+        units.resize(static_cast<std::size_t>(in) + 1); // at most a unit per byte, and a NUL
+        // The last slice is read up to the string's terminating NUL, as transcodeScript
+        // reads the whole text: a sequence cut short by the end of the text is then
+        // replaced rather than left out, which a counted length may do.
+        const bool last = next == end;
+        int n = MultiByteToWideChar(CP_UTF8, 0, p, last ? -1 : in, units.data(), in + 1);
+        if (last && n > 0 && units[static_cast<std::size_t>(n) - 1] == 0) {
+            --n; // the NUL, when it is counted as a unit of its own
+        }
+        // `o` never passes `p`: the bytes from `o` to `next` are free to write.
+        const int written = n > 0
+                                ? WideCharToMultiByte(CP_ACP, 0, units.data(), n, o,
+                                                      static_cast<int>(next - o), nullptr, nullptr)
+                                : 0;
+        o += written > 0 ? written : 0;
+        p = next;
+    }
+    bytes.resize(static_cast<std::size_t>(o - begin));
+    return Text(std::move(bytes));
 }
 
 std::string ansiToUtf8(std::string_view ansi) {

@@ -3,6 +3,8 @@
 #include "map/ScriptTranscoder.h"
 #include "scan/ChatCommandExtractor.h"
 
+#include <string>
+
 namespace quorvell {
 
 const Text& ScanDriver::primaryScriptName() {
@@ -25,6 +27,19 @@ void ScanDriver::scanMapFile(const Text& path) {
         }
         script = ScriptTranscoder::transcodeScript(bytes);
     } // the bytes are released before the extraction needs its own memory
+    ChatCommandExtractor::extractChatCommands(script, sink_);
+}
+
+void ScanDriver::scanMapFileInPlace(const Text& path) {
+    Text script;
+    {
+        std::string bytes;
+        reader_.readInnerFile(path, primaryScriptName(), bytes);
+        if (bytes.empty()) {
+            reader_.readInnerFile(path, fallbackScriptName(), bytes);
+        }
+        script = ScriptTranscoder::transcodeInPlace(std::move(bytes));
+    } // the bytes have become the script: nothing else of the read is held
     ChatCommandExtractor::extractChatCommands(script, sink_);
 }
 

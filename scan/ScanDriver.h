@@ -16,6 +16,12 @@ class ScanDriver {
     ScanDriver(MapArchiveReader& reader, ResultSink& sink) : reader_(reader), sink_(sink) {}
 
     void scanMapFile(const Text& path);
+    // The same reads, in the same order, and the same rows, with the script read straight
+    // into the buffer it is then transcoded in (transcodeInPlace): one buffer of the
+    // script's size instead of two. Memory that runs out is asked for in other amounts
+    // than scanMapFile's, so the window keeps scanMapFile; the companion scanner uses
+    // this one.
+    void scanMapFileInPlace(const Text& path);
 
     // The primary and the fallback script names, as stored in the archive.
     static const Text& primaryScriptName();

@@ -15,8 +15,9 @@ namespace {
 // Unknown words the game tolerates between the sector table and the first sector.
 constexpr std::uint32_t kMaxSectorTableSlack = 0x400;
 // Sectors are read from the file this many bytes at a time (or one sector, when it
-// needs more).
-constexpr std::uint64_t kSectorWindow = 0x100000;
+// needs more): few reads, and a buffer small enough that its fresh pages cost little
+// next to the file's own.
+constexpr std::uint64_t kSectorWindow = 0x40000;
 
 struct Source {
     const ByteSource& file;

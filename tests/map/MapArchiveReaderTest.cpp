@@ -76,6 +76,15 @@ TEST(MapArchiveReaderTest, MakesTheCallSequenceOfEachCase) {
         EXPECT_EQ(result.view(), c.result);
         EXPECT_EQ(result.length(), static_cast<std::int32_t>(c.result.size()));
         EXPECT_TRUE(api.allClosed());
+
+        // The string form: the same calls and bytes, whatever the string held before.
+        FakeStormApi again;
+        again.archives["map.w3x"] = c.files;
+        std::string bytes = "left over from an earlier read";
+        MapArchiveReader(again).readInnerFile(Text(c.path), "war3map.j", bytes);
+        EXPECT_EQ(again.calls, expected);
+        EXPECT_EQ(bytes, c.result);
+        EXPECT_TRUE(again.allClosed());
     }
 }
 

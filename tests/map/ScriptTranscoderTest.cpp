@@ -1,11 +1,15 @@
 #include "map/ScriptTranscoder.h"
 
+#include "base/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <iconv.h>
 #endif
 
 namespace quorvell {
@@ -35,6 +39,7 @@ TEST_F(ScriptTranscoderTest, EmptyAndNulLedInputsGiveNothingAtAllSteps) {
         const ByteBuffer input = bytes(in);
         EXPECT_EQ(ScriptTranscoder::utf8ToUtf16(input).length(), 0) << in.size();
         EXPECT_EQ(ScriptTranscoder::transcodeScript(input), Text("")) << in.size();
+        EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)), Text("")) << in.size();
     }
     EXPECT_EQ(ScriptTranscoder::utf16ToAnsi(ByteBuffer()), Text(""));
 }
@@ -130,8 +135,57 @@ TEST_F(ScriptTranscoderTest, TheOneStepAndTheTwoStepsAgreeOnMixedText) {
         script += pieces[(i * 7 + i / 3) % 10];
     }
     const ByteBuffer input = bytes(script);
-    EXPECT_EQ(ScriptTranscoder::transcodeScript(input),
-              ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input)));
+    const Text twoSteps = ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input));
+    EXPECT_EQ(ScriptTranscoder::transcodeScript(input), twoSteps);
+    EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(script)), twoSteps);
+}
+
+// In place, long texts are converted a slice at a time on Windows, each ending with an
+// ASCII byte: what lies on either side of a cut, and runs without ASCII longer than a
+// slice, come out as the whole text's conversion gives them.
+TEST_F(ScriptTranscoderTest, InPlaceLongTextsGiveWhatTheTwoStepsGive) {
+    const std::string han = "\xE7\x8E\xA9";      // 玩
+    const std::string face = "\xF0\x9F\x98\x80"; // beyond the code page
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"ASCII with characters now and then",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 30000; ++i) {
+                 t += i % 5 == 0 ? han : "call x ";
+             }
+             return t;
+         }()},
+        {"a run without ASCII of 300 KB",
+         [&] {
+             std::string t = "head ";
+             for (int i = 0; i < 100000; ++i) {
+                 t += han;
+             }
+             return t + " tail";
+         }()},
+        {"malformed and four-byte sequences at every offset",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 60000; ++i) {
+                 t += i % 3 == 0 ? "\xE7\x8E"
+                                 : (i % 3 == 1 ? face
+                                               : "\xC2"
+                                                 "a");
+             }
+             return t;
+         }()},
+        {"cut at its first NUL", std::string(70000, 'a') + han + "\0" + han},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteBuffer input = bytes(c.text);
+        const Text expected = ScriptTranscoder::utf16ToAnsi(ScriptTranscoder::utf8ToUtf16(input));
+        EXPECT_EQ(ScriptTranscoder::transcodeScript(input), expected);
+        EXPECT_EQ(ScriptTranscoder::transcodeInPlace(std::string(c.text)), expected);
+    }
 }
 
 TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
@@ -153,10 +207,53 @@ TEST_F(ScriptTranscoderTest, ArbitraryBytesGiveTheSameTextByBothRoads) {
         const ByteBuffer wide = ScriptTranscoder::utf8ToUtf16(input);
         const Text text = ScriptTranscoder::transcodeScript(input);
         ASSERT_EQ(text, ScriptTranscoder::utf16ToAnsi(wide)) << round;
+        ASSERT_EQ(ScriptTranscoder::transcodeInPlace(std::string(in)).bytes(), text.bytes())
+            << round;
         // Never longer than the output area of the two-step road.
         ASSERT_LE(text.length(), wide.length()) << round;
     }
 }
+
+#ifndef _WIN32
+// The stand-in's code page against the C library's converter, unit by unit: every
+// character of the BMP, and the way back for every code the way there gives.
+TEST_F(ScriptTranscoderTest, EveryUnitGivesWhatTheConverterGivesForItAlone) {
+    iconv_t cd = iconv_open("CP936", "UTF-16LE");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int mapped = 0;
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u < 0xE000) {
+            continue;
+        }
+        char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        char out[8] = {};
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t inLeft = 2;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool converted =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        const std::string gbk(out, sizeof out - outLeft);
+        const bool kept =
+            converted && ((gbk.size() == 1 && (gbk[0] & 0x80) != 0) ||
+                          (gbk.size() == 2 && static_cast<unsigned char>(gbk[0]) >= 0x81));
+        std::string utf8;
+        utf8::append(utf8, u);
+        const Text text = ScriptTranscoder::transcodeScript(bytes(utf8));
+        ASSERT_EQ(text.bytes(), kept ? gbk : "?") << std::hex << static_cast<std::uint32_t>(u);
+        if (kept) {
+            ++mapped;
+            // A code reads back as the first unit that gives it.
+            const std::string back = ansiToUtf8(gbk);
+            ASSERT_EQ(ScriptTranscoder::transcodeScript(bytes(back)).bytes(), gbk)
+                << std::hex << static_cast<std::uint32_t>(u);
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(mapped, 20000); // GBK's characters are there
+}
+#endif
 
 TEST_F(ScriptTranscoderTest, AnsiTextComesBackAsUtf8) {
     EXPECT_EQ(ansiToUtf8("\xCD\xE6\xBC\xD2"

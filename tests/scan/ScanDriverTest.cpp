@@ -90,22 +90,35 @@ TEST(ScanDriverTest, ReadsThePrimaryScriptAndFallsBackOnlyOnZeroBytes) {
          {primary},
          {"-kept"}},
     };
+    // The window's scan, and the scanner's in place: the same calls and the same rows.
+    const struct {
+        const char* name;
+        void (ScanDriver::*scan)(const Text&);
+    } roads[] = {{"scanMapFile", &ScanDriver::scanMapFile},
+                 {"scanMapFileInPlace", &ScanDriver::scanMapFileInPlace}};
     for (const DriverCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeStormApi api;
-        api.archives["map.w3x"] = c.files;
-        MapArchiveReader reader(api);
-        RecordingSink sink;
-        sink.rows.push_back({"old", "old", "true"});
-        ScanDriver(reader, sink).scanMapFile(Text(c.path));
-        EXPECT_EQ(openedNames(api), c.opened);
-        EXPECT_EQ(commands(sink), c.commands);
-        EXPECT_EQ(sink.clears, 1);
-        EXPECT_TRUE(api.allClosed());
-        // Every read begins with its own preparation, so the count of those tells how
-        // many reads were made: one, or two with the fallback.
-        const auto prepares = std::count(api.calls.begin(), api.calls.end(), "prepare");
-        EXPECT_EQ(prepares, c.opened.size() == 1 ? 1 : 2);
+        std::vector<std::vector<std::string>> callsOfEach;
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.name);
+            FakeStormApi api;
+            api.archives["map.w3x"] = c.files;
+            MapArchiveReader reader(api);
+            RecordingSink sink;
+            sink.rows.push_back({"old", "old", "true"});
+            ScanDriver driver(reader, sink);
+            (driver.*road.scan)(Text(c.path));
+            EXPECT_EQ(openedNames(api), c.opened);
+            EXPECT_EQ(commands(sink), c.commands);
+            EXPECT_EQ(sink.clears, 1);
+            EXPECT_TRUE(api.allClosed());
+            // Every read begins with its own preparation, so the count of those tells how
+            // many reads were made: one, or two with the fallback.
+            const auto prepares = std::count(api.calls.begin(), api.calls.end(), "prepare");
+            EXPECT_EQ(prepares, c.opened.size() == 1 ? 1 : 2);
+            callsOfEach.push_back(api.calls);
+        }
+        EXPECT_EQ(callsOfEach[0], callsOfEach[1]);
     }
 }
 

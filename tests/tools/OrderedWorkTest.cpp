@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -37,34 +38,84 @@ TEST(OrderedWorkTest, ResultsComeInItemOrderWhateverTheThreadCount) {
     }
 }
 
-TEST(OrderedWorkTest, NoMoreItemsAreWorkedOnAtOnceThanThreadsAndFewWaitDone) {
+// Waits until `reached()` holds, for at most ten seconds; whether it came to hold.
+bool waitUntil(const std::function<bool()>& reached) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TEST(OrderedWorkTest, ALongFirstItemStopsNoWorkerAndNoMoreItemsRunThanThreads) {
     constexpr unsigned kThreads = 3;
+    constexpr std::size_t kCount = 200;
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
-    std::atomic<std::size_t> started{0};
+    std::atomic<std::size_t> finished{0};
+    bool othersFinishedFirst = false;
     std::size_t taken = 0;
-    std::size_t mostAhead = 0;
     runInOrder<int>(
-        200, kThreads,
+        kCount, kThreads,
         [&](std::size_t i) {
             const int now = ++running;
             int seen = mostRunning.load();
             while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {
             }
-            ++started;
-            // Item 0 is slow: the others must wait for it rather than run far ahead.
-            std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 50 : 0));
+            if (i == 0) {
+                // Held until every other item is done: a window of items would stop
+                // the other workers long before.
+                othersFinishedFirst = waitUntil([&] { return finished.load() == kCount - 1; });
+            }
             --running;
+            ++finished;
             return static_cast<int>(i);
         },
-        [&](std::size_t, int&) {
-            mostAhead = std::max(mostAhead, started.load() - taken);
+        [&](std::size_t i, int& result) {
+            EXPECT_EQ(result, static_cast<int>(i));
             ++taken;
         },
         [] {});
+    EXPECT_TRUE(othersFinishedFirst);
     EXPECT_LE(mostRunning.load(), static_cast<int>(kThreads));
-    EXPECT_LE(mostAhead, std::size_t{4} * kThreads + 1);
-    EXPECT_EQ(taken, 200u);
+    EXPECT_EQ(taken, kCount);
+}
+
+TEST(OrderedWorkTest, TheResultsHeldBackStayWithinTheirWeight) {
+    constexpr unsigned kThreads = 2;
+    constexpr std::size_t kResultBytes = 1000;
+    constexpr std::size_t kWeight = sizeof(std::string) + kResultBytes;
+    HoldBack<std::string> holdBack;
+    holdBack.weigh = [](const std::string& s) { return s.size(); };
+    holdBack.maxBytes = 20 * kWeight;
+    std::atomic<std::size_t> finished{0};
+    std::size_t taken = 0;
+    std::size_t mostAhead = 0;
+    bool filled = false;
+    runInOrder<std::string>(
+        100, kThreads,
+        [&](std::size_t i) {
+            if (i == 0) {
+                // The others fill the bound and then wait.
+                filled = waitUntil([&] { return finished.load() >= 20; });
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ++finished;
+            return std::string(kResultBytes, 'r');
+        },
+        [&](std::size_t, std::string&) {
+            mostAhead = std::max(mostAhead, finished.load() - taken);
+            ++taken;
+        },
+        [] {}, std::chrono::milliseconds(100), holdBack);
+    EXPECT_TRUE(filled);
+    // Workers stop once 20 results are held; each may have one more under way.
+    EXPECT_GE(mostAhead, 20u);
+    EXPECT_LE(mostAhead, 20u + kThreads);
+    EXPECT_EQ(taken, 100u);
 }
 
 TEST(OrderedWorkTest, TheWaitingCallerTicks) {

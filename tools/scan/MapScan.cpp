@@ -92,7 +92,7 @@ MapReport scanMap(const ScanInput& input, StormApi& api, bool deep) {
         hasScript = found.hasScript;
     } else {
         CollectingSink sink(report.rows);
-        ScanDriver(reader, sink).scanMapFile(path);
+        ScanDriver(reader, sink).scanMapFileInPlace(path);
         hasScript = observed.scriptFound;
     }
     if (!observed.archiveOpened) {

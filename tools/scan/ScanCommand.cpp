@@ -54,7 +54,15 @@ int scanAll(const ScanOptions& options, std::ostream& out, std::ostream& err, St
         progress.count(outcome.status == MapStatus::ok || outcome.status == MapStatus::noScript);
         progress.update();
     };
-    runInOrder<Outcome>(inputs.size(), jobCount(options), work, take, [&] { progress.update(); });
+    // What waits for order is a map's text: workers go on past a long map until that much
+    // text is held back, far more than any realistic run of maps gives.
+    HoldBack<Outcome> holdBack;
+    holdBack.weigh = [](const Outcome& outcome) {
+        return outcome.text.out.capacity() + outcome.text.err.capacity();
+    };
+    runInOrder<Outcome>(
+        inputs.size(), jobCount(options), work, take, [&] { progress.update(); },
+        std::chrono::milliseconds(100), holdBack);
     progress.clear();
     out.flush();
     return status;
