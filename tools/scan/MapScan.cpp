@@ -11,7 +11,6 @@
 #include "tools/scan/Paths.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace quorvell::tools {
 
@@ -111,13 +110,39 @@ bool endsWithLua(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".lua") == 0;
 }
 
+// The whole stream into `bytes`: one read of the size the file reports, then whatever
+// follows (a file that grew, or one whose size cannot be told, such as a pipe).
+bool readWhole(std::ifstream& in, std::string& bytes) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    std::size_t have = 0;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        have = static_cast<std::size_t>(in.gcount());
+        if (have == bytes.size() && in.peek() == std::char_traits<char>::eof()) {
+            return !in.bad();
+        }
+    }
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    while (in.good()) {
+        bytes.resize(have + kChunk);
+        in.read(bytes.data() + have, static_cast<std::streamsize>(kChunk));
+        have += static_cast<std::size_t>(in.gcount());
+    }
+    bytes.resize(have);
+    return !in.bad();
+}
+
 MapReport scanScriptFile(const ScanInput& input, InputKind kind, bool deep) {
     std::ifstream in(input.path, std::ios::binary);
     if (!in) {
         return unreadable(unreadableReason(input.path).value_or("cannot be opened"));
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string bytes;
+    if (!readWhole(in, bytes)) {
         return unreadable(unreadableReason(input.path).value_or("cannot be read"));
     }
     MapReport report;
