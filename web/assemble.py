@@ -4,7 +4,9 @@ worker's script, the module's loader and the wasm (base64) in inert script block
 the page turns into the worker. One file, no request: it works opened from disk.
 
 The template marks where each part goes with a comment of its own name, e.g.
-<!-- @css -->. A part may not contain "</script" or "</style": it would end its block.
+<!-- @css -->. A script part may not hold "</script", "<script" or "<!--" (the first
+ends its block early, the others change how the browser finds that end), and the style
+may not hold "</style".
 """
 import argparse
 import base64
@@ -16,9 +18,13 @@ def read(path: str) -> str:
     return pathlib.Path(path).read_text(encoding="utf-8")
 
 
-def checked(name: str, text: str, closing: str) -> str:
-    if closing in text.lower():
-        sys.exit(f"assemble: {name} contains {closing!r}, which would end its block early")
+SCRIPT_BREAKERS = ("</script", "<script", "<!--")
+
+
+def checked(name: str, text: str, breakers) -> str:
+    for breaker in breakers:
+        if breaker in text.lower():
+            sys.exit(f"assemble: {name} contains {breaker!r}, which breaks its block")
     return text
 
 
@@ -29,10 +35,10 @@ def main() -> int:
     args = parser.parse_args()
 
     parts = {
-        "css": checked("page.css", read(args.css), "</style"),
-        "page-js": checked("page.js", read(args.page_js), "</script"),
-        "worker-js": checked("worker.js", read(args.worker_js), "</script"),
-        "core-js": checked("the module's loader", read(args.core_js), "</script"),
+        "css": checked("page.css", read(args.css), ("</style",)),
+        "page-js": checked("page.js", read(args.page_js), SCRIPT_BREAKERS),
+        "worker-js": checked("worker.js", read(args.worker_js), SCRIPT_BREAKERS),
+        "core-js": checked("the module's loader", read(args.core_js), SCRIPT_BREAKERS),
         "core-wasm": base64.b64encode(pathlib.Path(args.core_wasm).read_bytes()).decode("ascii"),
     }
     page = read(args.html)
