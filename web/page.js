@@ -308,10 +308,29 @@
         button.textContent = String(row.record.line);
         button.title = "Show the script around this line";
         td.append(button);
+      } else if (key === "command") {
+        showSpaces(td, cellText(row.record.command));
+        td.title = "Click to copy";
       } else {
         td.textContent = cellText(row.record[key]);
       }
-      if (key === "command") td.title = "Click to copy";
+    }
+  }
+
+  // A command's spaces at either end matter when it is typed: they are marked.
+  function showSpaces(td, text) {
+    const [, before, middle, after] = /^(\s*)(.*?)(\s*)$/s.exec(text);
+    for (const [part, marked] of [[before, true], [middle, false], [after, true]]) {
+      if (!part) continue;
+      if (!marked) {
+        td.append(part);
+        continue;
+      }
+      const span = document.createElement("span");
+      span.className = "space";
+      span.title = "space";
+      span.textContent = part;
+      td.append(span);
     }
   }
 

@@ -15,6 +15,9 @@
 let core = null;
 let wasmBytes = null;
 const MAP_PATH = "/map";
+// The archive reader opens no map file larger than this (storm/Archive.h); such a file
+// is not read into memory at all.
+const MAX_MAP_BYTES = 0x40000000;
 
 // Scripts already read, by map key: the last few, for clicks on lines of the same map.
 const scripts = new Map();
@@ -67,7 +70,8 @@ function reasonOf(error) {
 
 // Runs `use` with the map's bytes in the core's file system, and removes them after.
 function withMapFile(bytes, use) {
-  core.FS.writeFile(MAP_PATH, new Uint8Array(bytes));
+  // The file system keeps the bytes as they are, without a copy.
+  core.FS.writeFile(MAP_PATH, new Uint8Array(bytes), { canOwn: true });
   try {
     return use();
   } finally {
@@ -79,6 +83,10 @@ async function scan({ id, display, file }) {
   const timing = {};
   let bytes;
   const started = performance.now();
+  if (file.size > MAX_MAP_BYTES) {
+    const why = "larger than 1 GiB, more than any map can be";
+    return { id, window: unreadable(display, why, false), deep: unreadable(display, why, true), timing };
+  }
   try {
     bytes = await file.arrayBuffer();
   } catch (error) {
