@@ -100,10 +100,10 @@ Step carefulSymbol(InflateBits& bits, const Entry* litLen, const Entry* distance
     return Step::more;
 }
 
-} // namespace
-
-BlockEnd decodeCodedBlock(InflateBits& bits, const Entry* litLen, const Entry* distance,
-                          Output& out) {
+// The loop works on copies of the reader and the output position: the bytes it writes
+// could alias anything reachable through a pointer, which would keep the originals in
+// memory, stored and reloaded around every byte.
+BlockEnd decodeLoop(InflateBits& bits, const Entry* litLen, const Entry* distance, Output& out) {
     for (;;) {
         Step step = Step::more;
         while (step == Step::more && bits.canRefillFast() && out.end - out.pos >= kFastRoom) {
@@ -122,6 +122,18 @@ BlockEnd decodeCodedBlock(InflateBits& bits, const Entry* litLen, const Entry* d
             return BlockEnd::corrupt;
         }
     }
+}
+
+} // namespace
+
+BlockEnd decodeCodedBlock(InflateBits& bits, const Entry* litLen, const Entry* distance,
+                          Output& out) {
+    InflateBits localBits = bits;
+    Output localOut = out;
+    const BlockEnd end = decodeLoop(localBits, litLen, distance, localOut);
+    bits = localBits;
+    out = localOut;
+    return end;
 }
 
 } // namespace storm::inflate

@@ -1,20 +1,28 @@
 // Our decoders against independent writers: the system's StormLib (its PKWARE
 // implode and its mask-based sector compressor), zlib's compress and libbzip2. Every
-// input is compressed by them and must come back byte for byte. The committed vectors
-// the portable tests decode are written by `quorvell-fixture --write-decoder-vectors`.
+// input is compressed by them and must come back byte for byte. The inflater is also
+// held to zlib's own inflater on damaged streams and on every zlib sector of the real
+// maps. The committed vectors the portable tests decode are written by
+// `quorvell-fixture --write-decoder-vectors`.
 #include "storm/Bzip2Decoder.h"
 #include "storm/Decompress.h"
 #include "storm/Explode.h"
 #include "storm/Inflate.h"
 
 #include "tests/storm/DecoderCases.h"
+#include "tests/storm/ZlibOracle.h"
+#include "tests/storm/ZlibSectors.h"
+#include "tests/support/TestPaths.h"
 #include "tools/fixture/Compressors.h"
 
 #include <StormLib.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -129,11 +137,111 @@ void expectRoundTrip(DecoderFn decode, const Bytes& compressed, const Bytes& pla
 
 TEST(DecompressDifferential, InflateDecodesZlibAtEveryLevel) {
     for (const auto& [name, plain] : inputs()) {
-        for (int level : {0, 1, 6, 9}) {
+        for (int level = 0; level <= 9; ++level) {
             expectRoundTrip(storm::inflateZlib, zlibCompress(plain, level), plain,
                             name + " level " + std::to_string(level));
         }
     }
+}
+
+// zlib's compressor with its other settings: a strategy, a window of 2^windowBits
+// bytes and a memory level.
+Bytes zlibCompressWith(const Bytes& plain, int level, int strategy, int windowBits, int memLevel) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, memLevel, strategy), Z_OK);
+    Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())));
+    // zlib's interface is not const-correct; it never writes through next_in.
+    z.next_in = const_cast<Bytef*>(plain.data());
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(DecompressDifferential, InflateDecodesEveryStrategyWindowAndMemoryLevel) {
+    const std::pair<int, const char*> strategies[] = {{Z_DEFAULT_STRATEGY, "default"},
+                                                      {Z_FILTERED, "filtered"},
+                                                      {Z_HUFFMAN_ONLY, "huffman only"},
+                                                      {Z_RLE, "rle"},
+                                                      {Z_FIXED, "fixed"}};
+    for (const auto& [name, plain] : inputs()) {
+        for (const auto& [strategy, strategyName] : strategies) {
+            for (int windowBits : {9, 12, 15}) {
+                for (int memLevel : {1, 9}) {
+                    expectRoundTrip(
+                        storm::inflateZlib,
+                        zlibCompressWith(plain, 9, strategy, windowBits, memLevel), plain,
+                        name + " " + strategyName + " window " + std::to_string(windowBits) +
+                            " memory " + std::to_string(memLevel));
+                }
+            }
+        }
+    }
+}
+
+// Ours and zlib's inflater agree on `stream` given `outSize` bytes of room: ours is
+// ok exactly when zlib accepts it, with the same bytes; otherwise corrupt.
+void expectSameAsZlib(const Bytes& stream, std::size_t outSize, const std::string& what) {
+    const auto zlib = quorvell::testing::zlibInflate(stream.data(), stream.size(), outSize);
+    if (zlib.accepted) {
+        checkDecoderCase(storm::inflateZlib, {what, stream, outSize, DecompressStatus::ok,
+                                              std::string(zlib.output.begin(), zlib.output.end())});
+    } else {
+        checkDecoderCase(storm::inflateZlib,
+                         {what, stream, outSize, DecompressStatus::corrupt, ""});
+    }
+}
+
+// Valid streams of every block type with bytes changed here and there: whatever zlib
+// accepts comes out the same, whatever it refuses is corrupt.
+TEST(DecompressDifferential, InflateAgreesWithZlibOnDamagedStreams) {
+    std::mt19937 rng(2024);
+    const std::vector<std::pair<std::string, Bytes>> streams = {
+        {"dynamic", zlibCompress(textBytes(3000, 11), 9)},
+        {"fixed", zlibCompressWith(textBytes(2000, 12), 6, Z_FIXED, 15, 8)},
+        {"stored", zlibCompress(randomBytes(600, 13), 0)},
+        {"runs", zlibCompressWith(runBytes(5000, 14), 9, Z_RLE, 15, 8)},
+    };
+    for (const auto& [name, stream] : streams) {
+        for (int round = 0; round < 400; ++round) {
+            Bytes damaged = stream;
+            const int changes = 1 + round % 3;
+            for (int c = 0; c < changes; ++c) {
+                // Mostly near the front, where the block headers and code tables are.
+                const std::size_t at = round % 2 == 0
+                                           ? rng() % std::min<std::size_t>(damaged.size(), 64)
+                                           : rng() % damaged.size();
+                damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << (rng() % 8)));
+            }
+            expectSameAsZlib(damaged, 6000, name + " round " + std::to_string(round));
+        }
+    }
+}
+
+// Every zlib sector of the real maps beside the checkout, into its sector size.
+TEST(DecompressDifferential, InflateAgreesWithZlibOnEverySectorOfTheSharedMaps) {
+    const auto dir = quorvell::testing::sharedMapsDir();
+    if (!dir) {
+        GTEST_SKIP() << "skipped: no shared maps folder";
+    }
+    std::size_t sectors = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(*dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".w3x" && ext != ".w3m") {
+            continue;
+        }
+        const auto found = quorvell::testing::zlibSectorsOfMap(entry.path());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            expectSameAsZlib(found[i].stream, found[i].size,
+                             entry.path().filename().string() + " sector " + std::to_string(i));
+        }
+        sectors += found.size();
+    }
+    EXPECT_GT(sectors, 0u) << "no zlib sector found in the shared maps";
+    std::printf("%zu zlib sectors compared\n", sectors);
 }
 
 TEST(DecompressDifferential, ExplodeDecodesEveryModeAndDictionarySize) {

@@ -407,10 +407,14 @@ std::vector<DecoderCase> tableRows() {
         isCorrupt("incomplete distance code", DeflateWriter().dynamic(true, kSmallLitLen, {1, 2})),
         isCorrupt("no end-of-block code",
                   DeflateWriter().dynamic(true, litLenWith({{'a', 1}, {'b', 1}}), {0})),
-        isCorrupt("287 literal/length codes",
-                  DeflateWriter().dynamic(true, std::vector<unsigned>(287, 9), {0})),
-        isCorrupt("31 distance codes",
-                  DeflateWriter().dynamic(true, kSmallLitLen, std::vector<unsigned>(31, 5))),
+        // Whole blocks with complete codes, refused for the count alone.
+        isCorrupt("288 literal/length codes (the fixed lengths)",
+                  DeflateWriter().dynamic(true, fixedLitLenLengths(), {0}).literals("ab").end()),
+        isCorrupt("32 distance codes of 5 bits",
+                  DeflateWriter()
+                      .dynamic(true, kSmallLitLen, std::vector<unsigned>(32, 5))
+                      .literals("ab")
+                      .end()),
         isCorrupt("incomplete code-length code",
                   DeflateWriter().dynamic(true, kSmallLitLen, {1, 1}, clcIncomplete)),
         isCorrupt("over-subscribed code-length code",
