@@ -146,8 +146,10 @@
       index,
       display: input.path,
       file: input.file,
-      status: null,
-      error: "",
+      scanned: false,
+      // Per view: the status record (a map of Lua has no script for the window's scan).
+      status: { window: null, deep: null },
+      statusLine: { window: "", deep: "" },
       counts: { window: 0, deep: 0 },
       timing: null,
     }));
@@ -177,20 +179,17 @@
     for (let i = 0; i + 1 < lines.length; i++) {
       drop.rows[name].push({ map: map.index, record: JSON.parse(lines[i]), jsonl: lines[i], csv: description.csv[i] });
     }
-    const status = JSON.parse(lines[lines.length - 1]);
-    map.statusLine = map.statusLine || {};
+    map.status[name] = JSON.parse(lines[lines.length - 1]);
     map.statusLine[name] = lines[lines.length - 1];
     map.counts[name] = lines.length - 1;
-    return status;
   }
 
   function onScanned(message) {
     if (Math.floor(message.id / 1e6) !== generation) return; // an older drop's answer
     const map = drop.maps[message.id % 1e6];
     addView(map, "window", message.window);
-    const status = addView(map, "deep", message.deep);
-    map.status = status.status;
-    map.error = status.error || "";
+    addView(map, "deep", message.deep);
+    map.scanned = true;
     map.timing = message.timing;
     drop.next++;
     progress();
@@ -222,19 +221,20 @@
     for (const map of drop.maps) {
       const row = body.insertRow();
       const badge = document.createElement("span");
-      const word = map.status || "waiting";
+      const status = map.status[view];
+      const word = status ? status.status : "waiting";
       badge.className = "status status-" + word.replace(/ /g, "-");
       badge.textContent = word;
       row.insertCell().append(badge);
       row.insertCell().textContent = map.display;
       const rows = row.insertCell();
-      if (map.status) {
+      if (status) {
         rows.textContent = `${map.counts.window} shown by the window, ${map.counts.deep} in all`;
-        counts[map.status] = (counts[map.status] || 0) + 1;
+        counts[word] = (counts[word] || 0) + 1;
       }
       const reason = row.insertCell();
       reason.className = "reason";
-      reason.textContent = map.error;
+      reason.textContent = status && status.error ? status.error : "";
     }
     const parts = STATUS_WORDS.filter((word) => counts[word]).map((word) => `${counts[word]} ${word}`);
     const total = drop.maps.length;
@@ -395,7 +395,7 @@
     }
     let text = "";
     for (const map of drop.maps) {
-      if (!map.status) continue;
+      if (!map.scanned) continue;
       text += (byMap.get(map.index) || []).join("") + map.statusLine[name];
     }
     return text;
@@ -523,7 +523,7 @@
         view = radio.value;
         sort = { key: null, descending: false };
         shownLimit = ROWS_PER_PAGE;
-        renderTable();
+        render();
       });
     }
     $("filter").addEventListener("input", () => {
@@ -542,7 +542,7 @@
 
   window.quorvellExport = (format, options = {}) => exportText(format, Boolean(options.deep));
   window.quorvellTimings = () =>
-    drop.maps.map((map) => ({ map: map.display, status: map.status, ...(map.timing || {}) }));
+    drop.maps.map((map) => ({ map: map.display, ...(map.timing || {}) }));
 
   wire();
   try {

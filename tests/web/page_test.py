@@ -7,6 +7,9 @@ command-line scanner on the same files.
 CASE is one of the names in CASES. Exit status 0 when it passes, 1 when it fails, 77
 when it is skipped (the shared maps are absent). The shared maps are ../shared/maps
 beside the checkout, or QUORVELL_MAPS_DIR.
+
+tests/web/data holds small maps, each written from the script of the same name by the
+fixture tool: quorvell-fixture MAP --map-header war3map.j=SCRIPT (war3map.lua for Lua).
 """
 import argparse
 import json
@@ -101,6 +104,38 @@ def case_rows(ctx):
             raise AssertionError(f"columns {head} do not show the fields {sorted(fields)}")
         if not rows or any("YDWE" not in r[0] for r in rows):
             raise AssertionError("the filter shows rows of other maps")
+
+
+def case_fields(ctx):
+    """Deep rows with more than the base fields, and a Lua map: the table shows the
+    records' other fields as columns after the base ones; each view has its own status
+    (the window's scan reads no Lua script); the script view shows war3map.lua."""
+    data = pathlib.Path(__file__).resolve().parent / "data"
+    maps = [data / "any-case.w3x", data / "lua-map.w3x"]
+    with Browser(ctx.page) as browser:
+        browser.open()
+        browser.drop_files(maps)
+        browser.wait_done()
+        expect_exports(browser, ctx, [m.name for m in maps], data, "maps with more fields")
+        if "no script" not in browser.text("maps-list"):
+            raise AssertionError("the window's view does not tell that the Lua map has no script")
+        browser.show_view("deep")
+        if "no script" in browser.text("maps-list"):
+            raise AssertionError("the deep view tells that the Lua map has no script")
+        head, rows = browser.table_rows()
+        if head != ["map", "player", "command", "match", "kind", "function", "line", "case"]:
+            raise AssertionError(f"the deep view's columns are {head}")
+        anycase = sorted(r[2] for r in rows if r[7] == "any")
+        if anycase != ["-any", "-lower"]:
+            raise AssertionError(f"the rows with case 'any' are {anycase}")
+        index = next(i for i, r in enumerate(rows) if r[2] == "-lua 命令")
+        row = browser.driver.find_elements("css selector", "#rows tbody tr")[index]
+        row.find_element("css selector", "td.line button").click()
+        browser.wait_for(lambda: browser.js(
+            "return document.querySelector('#script-text .target') !== null"), 10, "the script")
+        line = browser.js("return document.querySelector('#script-text .target').textContent")
+        if "war3map.lua" not in browser.text("script-title") or '"-lua 命令"' not in line:
+            raise AssertionError(f"the Lua script's line shows as {line!r}")
 
 
 def case_folder(ctx):
@@ -281,6 +316,7 @@ def case_responsive(ctx):
 
 CASES = {
     "rows": case_rows,
+    "fields": case_fields,
     "folder": case_folder,
     "bad-inputs": case_bad_inputs,
     "table": case_table,
