@@ -12,6 +12,7 @@ tests/web/data holds small maps, each written from the script of the same name b
 fixture tool: quorvell-fixture MAP --map-header war3map.j=SCRIPT (war3map.lua for Lua).
 """
 import argparse
+import base64
 import json
 import os
 import pathlib
@@ -68,9 +69,9 @@ def expect_equal(what, got, expected):
     got_lines, expected_lines = got.splitlines(), expected.splitlines()
     for i, (g, e) in enumerate(zip(got_lines, expected_lines)):
         if g != e:
-            raise AssertionError(f"{what}: line {i + 1} differs\n  page:    {g}\n  scanner: {e}")
-    raise AssertionError(f"{what}: {len(got_lines)} lines from the page, "
-                         f"{len(expected_lines)} from the scanner")
+            raise AssertionError(f"{what}: line {i + 1} differs\n  got:      {g}\n  expected: {e}")
+    raise AssertionError(f"{what}: {len(got_lines)} lines, {len(expected_lines)} expected "
+                         "(or the same lines with other line ends)")
 
 
 def expect_exports(browser, ctx, arguments, cwd, what):
@@ -157,6 +158,28 @@ def case_folder(ctx):
                          "drop/中文/地图.w3x"]:
                 raise AssertionError(f"the folder gave the maps {names}")
             expect_exports(browser, ctx, ["drop"], temp, "a folder")
+
+
+def case_drop(ctx):
+    """Files dropped on the page (a drop event with the files, as a browser raises it
+    for files dragged from the desktop) are scanned like picked ones."""
+    with tempfile.TemporaryDirectory() as temp:
+        names = ["Dropped.W3X", "second.w3m"]
+        for name in names:
+            shutil.copyfile(ctx.demo, pathlib.Path(temp) / name)
+        with Browser(ctx.page) as browser:
+            browser.open()
+            browser.js("""
+                const transfer = new DataTransfer();
+                for (const [name, base64] of arguments[0]) {
+                    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+                    transfer.items.add(new File([bytes], name));
+                }
+                document.getElementById('drop').dispatchEvent(new DragEvent('drop',
+                    {dataTransfer: transfer, bubbles: true, cancelable: true}));""",
+                       [[n, base64.b64encode(ctx.demo.read_bytes()).decode()] for n in names])
+            browser.wait_done()
+            expect_exports(browser, ctx, names, temp, "dropped files")
 
 
 def write_bad_inputs(folder, demo):
@@ -268,6 +291,10 @@ def case_no_network(ctx):
         browser.element("export-jsonl").click()
         browser.wait_for(lambda: len(os.listdir(browser.downloads)) == 2 and not any(
             n.endswith(".crdownload") for n in os.listdir(browser.downloads)), 10, "downloads")
+        for fmt in ("csv", "jsonl"):
+            saved = pathlib.Path(browser.downloads) / f"quorvell-every-command.{fmt}"
+            expect_equal(f"the saved {fmt} export", saved.read_bytes().decode("utf-8"),
+                         browser.export(fmt, True))
         foreign = [u for u in browser.requests() if u != browser.url and not u.startswith("blob:")]
         if foreign:
             raise AssertionError(f"the page asked for {foreign}")
@@ -318,6 +345,7 @@ CASES = {
     "rows": case_rows,
     "fields": case_fields,
     "folder": case_folder,
+    "drop": case_drop,
     "bad-inputs": case_bad_inputs,
     "table": case_table,
     "no-network": case_no_network,
