@@ -105,17 +105,35 @@
     return new Promise((resolve, reject) => entry.file(resolve, reject));
   }
 
-  // The maps below a dropped folder: every file whose name ends in .w3x or .w3m.
+  function pathOf(entry) {
+    return entry.fullPath.replace(/^\//, "");
+  }
+
+  // A file of the drop, or, when the browser cannot give it, its path and why.
+  async function inputOf(entry) {
+    try {
+      return { path: pathOf(entry), file: await fileOf(entry) };
+    } catch (error) {
+      return { path: pathOf(entry), reason: (error && error.message) || "the file cannot be read" };
+    }
+  }
+
+  // The maps below a dropped folder: every file whose name ends in .w3x or .w3m. A
+  // folder that cannot be listed is an input that cannot be read, as in the scanner.
   async function walkFolder(folder, found) {
     const reader = folder.createReader();
     for (;;) {
-      const entries = await readEntries(reader);
+      let entries;
+      try {
+        entries = await readEntries(reader);
+      } catch (error) {
+        found.push({ path: pathOf(folder), reason: (error && error.message) || "the folder cannot be listed" });
+        return;
+      }
       if (entries.length === 0) return;
       for (const entry of entries) {
         if (entry.isDirectory) await walkFolder(entry, found);
-        else if (entry.isFile && isMapName(entry.name)) {
-          found.push({ path: entry.fullPath.replace(/^\//, ""), file: await fileOf(entry) });
-        }
+        else if (entry.isFile && isMapName(entry.name)) found.push(await inputOf(entry));
       }
     }
   }
@@ -133,7 +151,7 @@
     }
     for (const entry of entries) {
       if (entry.isDirectory) await walkFolder(entry, found);
-      else found.push({ path: entry.fullPath.replace(/^\//, ""), file: await fileOf(entry) });
+      else found.push(await inputOf(entry));
     }
     return found;
   }
@@ -146,6 +164,7 @@
       index,
       display: input.path,
       file: input.file,
+      reason: input.reason, // known before reading: why it cannot be read
       scanned: false,
       // Per view: the status record (a map of Lua has no script for the window's scan).
       status: { window: null, deep: null },
@@ -171,7 +190,8 @@
   function scanNext() {
     const map = drop.maps[drop.next];
     if (!map) return;
-    worker.postMessage({ type: "scan", id: generation * 1e6 + map.index, display: map.display, file: map.file });
+    const id = generation * 1e6 + map.index;
+    worker.postMessage({ type: "scan", id, display: map.display, file: map.file, reason: map.reason });
   }
 
   function addView(map, name, description) {

@@ -3,7 +3,8 @@
 // (QuorvellCore) in the same script.
 //
 // Messages in:  {type: "init", wasm}                      the core's bytes
-//               {type: "scan", id, display, file}         a map: both scans
+//               {type: "scan", id, display, file, reason} a map: both scans (with a
+//                                                         reason: it cannot be read)
 //               {type: "script", id, mapKey, file, line, around}
 //                                                         the script around a line
 // Messages out: {type: "ready", headers} | {type: "failed", error}
@@ -63,6 +64,11 @@ function unreadable(display, reason, deep) {
     withText(reason, (why) => takeDescription(core._quorvell_unreadable(name, why, deep ? 1 : 0))));
 }
 
+// Both views' descriptions of a map that cannot be read, for `why`.
+function unreadableMap(id, display, why, timing) {
+  return { id, window: unreadable(display, why, false), deep: unreadable(display, why, true), timing };
+}
+
 function reasonOf(error) {
   const text = error && error.message ? error.message : String(error);
   return text || "the file cannot be read";
@@ -79,19 +85,18 @@ function withMapFile(bytes, use) {
   }
 }
 
-async function scan({ id, display, file }) {
+async function scan({ id, display, file, reason }) {
   const timing = {};
   let bytes;
   const started = performance.now();
-  if (file.size > MAX_MAP_BYTES) {
-    const why = "larger than 1 GiB, more than any map can be";
-    return { id, window: unreadable(display, why, false), deep: unreadable(display, why, true), timing };
+  const why = reason || (file.size > MAX_MAP_BYTES ? "larger than 1 GiB, more than any map can be" : "");
+  if (why) {
+    return unreadableMap(id, display, why, timing);
   }
   try {
     bytes = await file.arrayBuffer();
   } catch (error) {
-    const why = reasonOf(error);
-    return { id, window: unreadable(display, why, false), deep: unreadable(display, why, true), timing };
+    return unreadableMap(id, display, reasonOf(error), timing);
   }
   timing.readMs = performance.now() - started;
   try {
@@ -107,9 +112,9 @@ async function scan({ id, display, file }) {
   } catch (error) {
     // The core stopped (a trap, or memory it could not grow): this map is unreadable,
     // and a fresh core takes the maps after it.
-    const why = "the scan stopped: " + reasonOf(error);
+    const cause = "the scan stopped: " + reasonOf(error);
     await startCore();
-    return { id, window: unreadable(display, why, false), deep: unreadable(display, why, true), timing };
+    return unreadableMap(id, display, cause, timing);
   }
 }
 
