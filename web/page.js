@@ -520,6 +520,16 @@
         area.classList.add("over");
       });
     }
+    // The drop area itself also opens the file chooser, by click or by key.
+    area.addEventListener("click", (event) => {
+      if (!event.target.closest("label, input")) $("maps").click();
+    });
+    area.addEventListener("keydown", (event) => {
+      if (event.target === area && (event.key === "Enter" || event.key === " ")) {
+        event.preventDefault();
+        $("maps").click();
+      }
+    });
     document.addEventListener("dragleave", (event) => {
       if (!event.relatedTarget) area.classList.remove("over");
     });
