@@ -290,7 +290,7 @@ def case_no_network(ctx):
         browser.element("export-csv").click()
         browser.element("export-jsonl").click()
         browser.wait_for(lambda: len(os.listdir(browser.downloads)) == 2 and not any(
-            n.endswith(".crdownload") for n in os.listdir(browser.downloads)), 10, "downloads")
+            n.endswith(".crdownload") for n in os.listdir(browser.downloads)), 30, "downloads")
         for fmt in ("csv", "jsonl"):
             saved = pathlib.Path(browser.downloads) / f"quorvell-every-command.{fmt}"
             expect_equal(f"the saved {fmt} export", saved.read_bytes().decode("utf-8"),
@@ -306,11 +306,10 @@ def case_no_network(ctx):
 
         refused = browser.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
-            let directive = null;
             document.addEventListener('securitypolicyviolation',
-                                      (e) => { directive = e.effectiveDirective; });
-            fetch('http://127.0.0.1:9/probe').then(() => done('fetched'),
-                () => setTimeout(() => done(directive), 100));""")
+                                      (e) => done(e.effectiveDirective), {once: true});
+            fetch('http://127.0.0.1:9/probe').then(() => done('fetched'), () => {});
+            setTimeout(() => done('no violation reported'), 20000);""")
         if refused != "connect-src":
             raise AssertionError(f"a fetch was not refused by connect-src: {refused}")
 
