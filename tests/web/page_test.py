@@ -94,17 +94,29 @@ def case_rows(ctx):
         expect_exports(browser, ctx, [m.name for m in maps], maps[0].parent, "shared maps")
         browser.screenshot(ctx.out / "table-window-view.png")
         browser.show_view("deep")
+        columns = columns_of(browser.export("jsonl", True))
         browser.filter("YDWE")
         browser.screenshot(ctx.out / "table-every-command-chinese.png")
         # The table shows the records' own fields, whatever they are, after the base ones.
         head, rows = browser.table_rows()
-        fields = {k for line in browser.export("jsonl", True).splitlines()
-                  for k in json.loads(line) if "status" not in json.loads(line)}
-        if head[:7] != ["map", "player", "command", "match", "kind", "function", "line"] or \
-                not fields <= set(head):
-            raise AssertionError(f"columns {head} do not show the fields {sorted(fields)}")
+        if head != columns:
+            raise AssertionError(f"the columns {head} are not the records' fields")
         if not rows or any("YDWE" not in r[0] for r in rows):
             raise AssertionError("the filter shows rows of other maps")
+
+
+BASE_COLUMNS = ["map", "player", "command", "match", "kind", "function", "line"]
+
+
+def columns_of(jsonl):
+    """The deep view's columns for these records: the base ones, then every other field
+    the rows carry, in the order they first appear."""
+    columns = list(BASE_COLUMNS)
+    for line in jsonl.splitlines():
+        record = json.loads(line)
+        if "status" not in record:
+            columns += [key for key in record if key not in columns]
+    return columns
 
 
 def case_fields(ctx):
@@ -124,9 +136,9 @@ def case_fields(ctx):
         if "no script" in browser.text("maps-list"):
             raise AssertionError("the deep view tells that the Lua map has no script")
         head, rows = browser.table_rows()
-        if head != ["map", "player", "command", "match", "kind", "function", "line", "case"]:
+        if head != columns_of(browser.export("jsonl", True)) or "case" not in head:
             raise AssertionError(f"the deep view's columns are {head}")
-        anycase = sorted(r[2] for r in rows if r[7] == "any")
+        anycase = sorted(r[2] for r in rows if r[head.index("case")] == "any")
         if anycase != ["-any", "-lower"]:
             raise AssertionError(f"the rows with case 'any' are {anycase}")
         index = next(i for i, r in enumerate(rows) if r[2] == "-lua 命令")
