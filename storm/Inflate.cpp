@@ -23,7 +23,7 @@ constexpr std::uint8_t kCodeLengthOrder[inflate::kCodeLengthSymbols] = {
     16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 constexpr unsigned kRepeatPrevious = 16; // 3-6 times the previous length (2 extra bits)
 constexpr unsigned kRepeatZero = 17;     // 3-10 zeros (3 extra bits)
-constexpr unsigned kRepeatZeroLong = 18; // 11-138 zeros (7 extra bits)
+                                         // 18: 11-138 zeros (7 extra bits)
 
 // The tables of a dynamic block, on the stack: no allocation per sector.
 struct DynamicTables {
@@ -107,7 +107,7 @@ bool readCodeLengths(InflateBits& bits, const Entry* codeLengthTable, std::uint8
         } else if (symbol == kRepeatZero) {
             repeat = 3 + bits.peek(3);
             bits.consume(3);
-        } else {
+        } else { // 18, the last symbol
             repeat = 11 + bits.peek(7);
             bits.consume(7);
         }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -208,13 +209,18 @@ class DeflateWriter {
 Bytes zlibStream(const DeflateWriter& w, long long adler = -1,
                  std::pair<std::uint8_t, std::uint8_t> header = {0x78, 0x9C}) {
     const std::string& plain = w.plain();
-    Bytes out{header.first, header.second};
-    out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+    const Bytes& data = w.bytes();
     const auto sum = adler >= 0 ? static_cast<uLong>(adler)
                                 : ::adler32(1, reinterpret_cast<const Bytef*>(plain.data()),
                                             static_cast<uInt>(plain.size()));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(sum >> shift));
+    // Sized once and filled by index (GCC 12 warns falsely on inserting after a short
+    // initializer list).
+    Bytes out(2 + data.size() + 4);
+    out[0] = header.first;
+    out[1] = header.second;
+    std::copy(data.begin(), data.end(), out.begin() + 2);
+    for (std::size_t i = 0; i < 4; ++i) {
+        out[2 + data.size() + i] = static_cast<std::uint8_t>(sum >> (24 - 8 * i));
     }
     return out;
 }
