@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program and writes the release zip:
-#   build/dist/quorvell-<version>.zip holding quorvell.exe, quorvell-scan.exe, our Storm.dll
-#   and README.txt.
+#   build/dist/quorvell-<version>.zip holding quorvell.exe, quorvell-scan.exe, our Storm.dll,
+#   the browser page quorvell.html and README.txt.
 # The binaries are checked first: they may import only DLLs that every Windows has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,12 +21,13 @@ exe=$build/app/quorvell.exe
 scanner=$build/tools/quorvell-scan.exe
 dll=$build/storm/Storm.dll
 tests/app/imports-test.sh i686-w64-mingw32-objdump "$exe" "$scanner" "$dll"
+page=$(scripts/web.sh)
 
 name=quorvell-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-cp "$exe" "$scanner" "$dll" "$stage/$name/"
+cp "$exe" "$scanner" "$dll" "$page" "$stage/$name/"
 # Without their symbols: the users need none (the exports go by ordinal and stay).
 i686-w64-mingw32-strip --strip-unneeded "$stage/$name/quorvell.exe" "$stage/$name/quorvell-scan.exe" \
   "$stage/$name/Storm.dll"

@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 xvfb xdotool x11-utils xclip imagemagick fonts-wqy-microhei fonts-wine
   python3 python3-gi gir1.2-gtk-3.0 zip locales
   nlohmann-json3-dev libcli11-dev parallel
+  emscripten chromium chromium-driver python3-selenium lua5.3
 )
 
 as_root() {

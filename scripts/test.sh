@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the format check, the native build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the release build, a short fuzz run,
-# the Windows build under Wine, and the function size check. Builds come from
+# AddressSanitizer and UndefinedBehaviorSanitizer, the release build, the browser page
+# in headless Chromium, a short fuzz run, the Windows build under Wine, and the function
+# size check. Builds come from
 # CMakePresets.json.
 #   QUORVELL_FUZZ_SECONDS   seconds per fuzz target (default 20)
 #   QUORVELL_SKIP_WINE=1    leave out the Windows build (quicker local runs)
@@ -35,13 +36,13 @@ build_preset() {
   fi
 }
 
-# test_preset NAME PRESET [CTEST-ARGS...]: ctest on one preset, its count in the summary.
-test_preset() {
-  local name=$1 preset=$2 log rc line
-  shift 2
+# run_ctest NAME CTEST-ARGS...: one ctest run, its count in the summary.
+run_ctest() {
+  local name=$1 log rc line
+  shift
   log=$(mktemp)
   set +e
-  ctest --preset "$preset" "$@" 2>&1 | tee "$log"
+  ctest "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   set -e
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 || true)
@@ -52,6 +53,13 @@ test_preset() {
   else
     summary+=("$name: ${line:-no test summary}")
   fi
+}
+
+# test_preset NAME PRESET [CTEST-ARGS...]: ctest on one preset.
+test_preset() {
+  local name=$1 preset=$2
+  shift 2
+  run_ctest "$name" --preset "$preset" "$@"
 }
 
 echo "== format (clang-format)"
@@ -72,8 +80,19 @@ if build_preset native asan; then
 fi
 
 echo "== native release build (the scanner, tools, benchmarks)"
+release_built=""
 if build_preset release release; then
   summary+=("release: built")
+  release_built=1
+fi
+
+echo "== browser page (WebAssembly, headless Chromium)"
+if ! scripts/web.sh; then
+  note_failure web "build (scripts/web.sh)"
+elif [ -z "$release_built" ]; then
+  note_failure web "tests (they compare with the release build's quorvell-scan)"
+else
+  run_ctest web --test-dir build/web --output-on-failure -j "$jobs"
 fi
 
 echo "== fuzz targets (clang, libFuzzer)"
