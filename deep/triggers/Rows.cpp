@@ -1,0 +1,246 @@
+#include "deep/triggers/Rows.h"
+
+#include "base/Utf8.h"
+#include "deep/triggers/Cells.h"
+#include "deep/triggers/Players.h"
+#include "deep/triggers/Reachability.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace quorvell::deep::triggers {
+
+namespace {
+
+constexpr std::size_t kRowCost = 64; // what a row costs beyond its strings
+
+struct RegistrationFacts {
+    std::vector<TriggerId> triggers;
+    PlayerSet players;
+    FunctionId handler = kTopLevel;
+    bool dispatches = false; // its handlers go on to compare the message
+};
+
+struct PendingRow {
+    syntax::TokenIndex anchor;
+    CommandRow row;
+};
+
+class RowMaker {
+  public:
+    RowMaker(const ProgramGraph& graph, const flow::ChatUses& uses)
+        : graph_(graph), tree_(graph.tree()), uses_(uses), scopes_(graph), links_(graph, scopes_),
+          reach_(graph, links_),
+          bytesLeft_(kRowBytesBeyondScript + graph.tree().script().size()) {}
+
+    std::vector<CommandRow> run();
+
+  private:
+    NodeIndex nativeArgument(const flow::Registration& r, NodeIndex given, std::size_t index) const;
+    void readRegistrations();
+    void walkHandlers();
+    void addRegistrationRows(std::size_t i);
+    void addComparisonRows(const flow::Comparison& c);
+    bool add(syntax::TokenIndex anchor, CommandRow row);
+    FunctionId handlerOf(const std::vector<TriggerId>& triggers) const;
+
+    const ProgramGraph& graph_;
+    const SyntaxTree& tree_;
+    const flow::ChatUses& uses_;
+    VariableScopes scopes_;
+    TriggerLinks links_;
+    Reachability reach_;
+    std::vector<RegistrationFacts> facts_;
+    // The registrations whose handlers go on to run a function that compares.
+    std::unordered_map<FunctionId, std::vector<std::uint32_t>> leadsTo_;
+    std::vector<PendingRow> rows_;
+    std::size_t bytesLeft_;
+};
+
+NodeIndex RowMaker::nativeArgument(const flow::Registration& r, NodeIndex given,
+                                   std::size_t index) const {
+    if (given != kNoNode) {
+        return given;
+    }
+    const auto args = arguments(tree_, r.nativeCall);
+    return index < args.size() ? args[index] : kNoNode;
+}
+
+FunctionId RowMaker::handlerOf(const std::vector<TriggerId>& triggers) const {
+    for (const TriggerId t : triggers) {
+        if (!links_.actions(t).empty()) {
+            return links_.actions(t).front();
+        }
+    }
+    for (const TriggerId t : triggers) {
+        if (!links_.conditions(t).empty()) {
+            return links_.conditions(t).front();
+        }
+    }
+    return kTopLevel;
+}
+
+void RowMaker::readRegistrations() {
+    facts_.resize(uses_.registrations.size());
+    for (std::size_t i = 0; i < uses_.registrations.size(); ++i) {
+        const flow::Registration& r = uses_.registrations[i];
+        RegistrationFacts& f = facts_[i];
+        f.triggers = links_.triggersOf(nativeArgument(r, r.triggerArg, 0));
+        f.players = playersOf(graph_, nativeArgument(r, r.playerArg, 1));
+        f.handler = handlerOf(f.triggers);
+    }
+}
+
+void RowMaker::walkHandlers() {
+    std::vector<bool> compares(graph_.functionCount(), false);
+    for (const flow::Comparison& c : uses_.comparisons) {
+        const FunctionId f = graph_.enclosing(c.at);
+        if (f < compares.size()) {
+            compares[f] = true;
+        }
+    }
+    // One walk per trigger, shared by its registrations.
+    std::unordered_map<TriggerId, std::vector<std::uint32_t>> byTrigger;
+    for (std::uint32_t i = 0; i < facts_.size(); ++i) {
+        for (const TriggerId t : facts_[i].triggers) {
+            byTrigger[t].push_back(i);
+        }
+    }
+    std::vector<FunctionId> handlers;
+    for (const auto& [t, registrations] : byTrigger) {
+        handlers.assign(links_.actions(t).begin(), links_.actions(t).end());
+        handlers.insert(handlers.end(), links_.conditions(t).begin(), links_.conditions(t).end());
+        reach_.forEachRun(handlers, [&](FunctionId f) {
+            if (!compares[f]) {
+                return;
+            }
+            auto& leading = leadsTo_[f];
+            for (const std::uint32_t i : registrations) {
+                facts_[i].dispatches = true;
+                leading.push_back(i);
+            }
+        });
+    }
+    for (auto& [f, leading] : leadsTo_) {
+        std::sort(leading.begin(), leading.end());
+        leading.erase(std::unique(leading.begin(), leading.end()), leading.end());
+    }
+}
+
+bool RowMaker::add(syntax::TokenIndex anchor, CommandRow row) {
+    const std::size_t cost =
+        kRowCost + row.player.size() + row.command.size() + row.match.size() + row.function.size();
+    if (cost > bytesLeft_) {
+        bytesLeft_ = 0;
+        return false;
+    }
+    bytesLeft_ -= cost;
+    rows_.push_back(PendingRow{anchor, std::move(row)});
+    return true;
+}
+
+void RowMaker::addRegistrationRows(std::size_t i) {
+    const flow::Registration& r = uses_.registrations[i];
+    const RegistrationFacts& facts = facts_[i];
+    const NodeIndex playerArg = nativeArgument(r, r.playerArg, 1);
+    const NodeIndex matchArg = nativeArgument(r, r.matchArg, 3);
+    CommandRow base;
+    if (const auto label = windowPlayerLabel(tree_, playerArg)) {
+        base.player = *label;
+        // The window reads the flag off the native's own call.
+        base.match = r.matchArg == kNoNode || r.call == r.nativeCall
+                         ? windowMatchText(tree_, r.nativeCall)
+                         : writtenText(tree_, matchArg);
+    } else {
+        base.player = writtenText(tree_, playerArg);
+        base.match = writtenText(tree_, matchArg);
+    }
+    base.player = utf8::sanitized(base.player);
+    base.match = utf8::sanitized(base.match);
+    const FunctionId where = graph_.enclosing(r.call);
+    base.function = utf8::sanitized(graph_.displayName(where));
+    base.line = static_cast<std::int32_t>(std::min<std::uint32_t>(tree_.line(r.call), 0x7FFFFFFF));
+    base.players = facts.players;
+    base.reachable = reach_.reachable(where);
+    if (facts.handler != kTopLevel) {
+        base.handler = utf8::sanitized(graph_.displayName(facts.handler));
+    }
+    for (const std::string& text : r.texts) {
+        CommandRow row = base;
+        row.command = utf8::sanitized(text);
+        row.kind = text.empty() || facts.dispatches ? CommandKind::dispatch
+                                                    : CommandKind::registered;
+        if (!add(tree_.node(r.call).token, std::move(row))) {
+            return;
+        }
+    }
+}
+
+void RowMaker::addComparisonRows(const flow::Comparison& c) {
+    CommandRow base;
+    const FunctionId where = graph_.enclosing(c.at);
+    base.kind = c.kind;
+    base.anyCase = c.anyCase;
+    base.function = utf8::sanitized(graph_.displayName(where));
+    base.line = static_cast<std::int32_t>(std::min<std::uint32_t>(tree_.line(c.at), 0x7FFFFFFF));
+    base.reachable = reach_.reachable(where);
+    const auto leading = leadsTo_.find(where);
+    if (leading != leadsTo_.end() && !leading->second.empty()) {
+        const RegistrationFacts& first = facts_[leading->second.front()];
+        if (first.handler != kTopLevel) {
+            base.handler = utf8::sanitized(graph_.displayName(first.handler));
+        }
+        bool known = true;
+        for (const std::uint32_t i : leading->second) {
+            known = known && !facts_[i].players.empty();
+            base.players.insert(base.players.end(), facts_[i].players.begin(),
+                                facts_[i].players.end());
+        }
+        std::sort(base.players.begin(), base.players.end());
+        base.players.erase(std::unique(base.players.begin(), base.players.end()),
+                           base.players.end());
+        if (!known) {
+            base.players.clear();
+        }
+    }
+    for (const std::string& text : c.texts) {
+        if (text.empty()) {
+            continue; // no message is empty
+        }
+        CommandRow row = base;
+        row.command = utf8::sanitized(text);
+        if (!add(tree_.node(c.at).token, std::move(row))) {
+            return;
+        }
+    }
+}
+
+std::vector<CommandRow> RowMaker::run() {
+    readRegistrations();
+    walkHandlers();
+    for (std::size_t i = 0; i < uses_.registrations.size() && bytesLeft_ > 0; ++i) {
+        addRegistrationRows(i);
+    }
+    for (const flow::Comparison& c : uses_.comparisons) {
+        if (bytesLeft_ == 0) {
+            break;
+        }
+        addComparisonRows(c);
+    }
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const PendingRow& a, const PendingRow& b) { return a.anchor < b.anchor; });
+    std::vector<CommandRow> out;
+    out.reserve(rows_.size());
+    for (PendingRow& pending : rows_) {
+        out.push_back(std::move(pending.row));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<CommandRow> makeRows(const flow::ProgramGraph& graph, const flow::ChatUses& uses) {
+    return RowMaker(graph, uses).run();
+}
+
+} // namespace quorvell::deep::triggers
