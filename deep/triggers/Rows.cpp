@@ -30,8 +30,7 @@ class RowMaker {
   public:
     RowMaker(const ProgramGraph& graph, const flow::ChatUses& uses)
         : graph_(graph), tree_(graph.tree()), uses_(uses), scopes_(graph), links_(graph, scopes_),
-          reach_(graph, links_),
-          bytesLeft_(kRowBytesBeyondScript + graph.tree().script().size()) {}
+          reach_(graph, links_), bytesLeft_(kRowBytesBeyondScript + graph.tree().script().size()) {}
 
     std::vector<CommandRow> run();
 
@@ -168,8 +167,8 @@ void RowMaker::addRegistrationRows(std::size_t i) {
     for (const std::string& text : r.texts) {
         CommandRow row = base;
         row.command = utf8::sanitized(text);
-        row.kind = text.empty() || facts.dispatches ? CommandKind::dispatch
-                                                    : CommandKind::registered;
+        row.kind =
+            text.empty() || facts.dispatches ? CommandKind::dispatch : CommandKind::registered;
         if (!add(tree_.node(r.call).token, std::move(row))) {
             return;
         }

@@ -195,7 +195,7 @@ FunctionId VariableScopes::scopeOf(FunctionId usedIn, std::string_view name) {
         if (std::binary_search(names.begin(), names.end(), name)) {
             return scope;
         }
-        scope = graph_.enclosing(graph_.functionNode(scope));
+        scope = graph_.parentOf(scope);
     }
     return kTopLevel;
 }

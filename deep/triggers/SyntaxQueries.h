@@ -44,8 +44,7 @@ NodeIndex argumentFor(const SyntaxTree& tree, NodeIndex call, int index);
 std::optional<std::int64_t> integerLiteral(const SyntaxTree& tree, NodeIndex expression);
 
 // The body lists of a statement that holds statements (if: each clause's body).
-template <class Visit>
-void forEachBody(const SyntaxTree& tree, NodeIndex stmt, Visit&& visit) {
+template <class Visit> void forEachBody(const SyntaxTree& tree, NodeIndex stmt, Visit&& visit) {
     const syntax::Node& n = tree.node(stmt);
     switch (n.tag) {
     case NodeTag::ifStatement:
@@ -64,9 +63,7 @@ void forEachBody(const SyntaxTree& tree, NodeIndex stmt, Visit&& visit) {
         visit(n.a);
         break;
     case NodeTag::genericFor:
-        // Its record's words are the expression list, then the body list: the same
-        // first two words a function record has.
-        visit(tree.functionRecord(stmt).name);
+        visit(tree.extraWord(n.b + 1)); // its record: the expression list, the body list
         break;
     default:
         break;

@@ -8,15 +8,15 @@ namespace quorvell::deep::triggers {
 namespace {
 
 constexpr std::array<std::string_view, 7> kRunNatives = {
-    "TriggerExecute",      "TriggerEvaluate",     "ConditionalTriggerExecute",
-    "TriggerExecuteWait",  "TriggerExecuteBJ",    "PostTriggerExecuteBJ",
-    "QueuedTriggerAddBJ",
+    "TriggerExecute",   "TriggerEvaluate",      "ConditionalTriggerExecute", "TriggerExecuteWait",
+    "TriggerExecuteBJ", "PostTriggerExecuteBJ", "QueuedTriggerAddBJ",
 };
 
 constexpr std::size_t kMaxHandlersPerTrigger = 64;
 
 void addOnce(std::vector<FunctionId>& list, FunctionId f) {
-    if (list.size() < kMaxHandlersPerTrigger && std::find(list.begin(), list.end(), f) == list.end()) {
+    if (list.size() < kMaxHandlersPerTrigger &&
+        std::find(list.begin(), list.end(), f) == list.end()) {
         list.push_back(f);
     }
 }
