@@ -175,6 +175,9 @@ class SyntaxTree {
     std::uint32_t line(NodeIndex i) const;
     // The record of a function node.
     FunctionRecord functionRecord(NodeIndex function) const;
+    // Word `at` of `extra` as it stands (a record's words, e.g. genericFor's), or 0 when
+    // `at` lies outside it.
+    std::uint32_t extraWord(std::uint32_t at) const { return at < extra_.size() ? extra_[at] : 0; }
     // Every function node (named, anonymous, local), in the order their headers stand.
     std::span<const NodeIndex> functions() const { return functions_; }
     // How many statements or items were given up as `invalid`.
