@@ -42,6 +42,12 @@ class RowMaker {
     void addComparisonRows(const flow::Comparison& c);
     bool add(syntax::TokenIndex anchor, CommandRow row);
     FunctionId handlerOf(const std::vector<TriggerId>& triggers) const;
+    // What the registrations that lead into `f` give its comparisons, worked out once.
+    struct Leading {
+        PlayerSet players;
+        std::string handler;
+    };
+    const Leading& leadingInto(FunctionId f);
 
     const ProgramGraph& graph_;
     const SyntaxTree& tree_;
@@ -52,6 +58,7 @@ class RowMaker {
     std::vector<RegistrationFacts> facts_;
     // The registrations whose handlers go on to run a function that compares.
     std::unordered_map<FunctionId, std::vector<std::uint32_t>> leadsTo_;
+    std::unordered_map<FunctionId, Leading> leadingCache_;
     std::vector<PendingRow> rows_;
     std::size_t bytesLeft_;
 };
@@ -98,15 +105,22 @@ void RowMaker::walkHandlers() {
             compares[f] = true;
         }
     }
-    // One walk per trigger, shared by its registrations.
-    std::unordered_map<TriggerId, std::vector<std::uint32_t>> byTrigger;
+    // One walk per trigger, shared by its registrations, in trigger order (the walks
+    // share one budget, so the order is fixed).
+    std::vector<std::pair<TriggerId, std::uint32_t>> byTrigger;
     for (std::uint32_t i = 0; i < facts_.size(); ++i) {
         for (const TriggerId t : facts_[i].triggers) {
-            byTrigger[t].push_back(i);
+            byTrigger.emplace_back(t, i);
         }
     }
+    std::sort(byTrigger.begin(), byTrigger.end());
     std::vector<FunctionId> handlers;
-    for (const auto& [t, registrations] : byTrigger) {
+    for (std::size_t from = 0; from < byTrigger.size();) {
+        const TriggerId t = byTrigger[from].first;
+        std::size_t to = from;
+        while (to < byTrigger.size() && byTrigger[to].first == t) {
+            ++to;
+        }
         handlers.assign(links_.actions(t).begin(), links_.actions(t).end());
         handlers.insert(handlers.end(), links_.conditions(t).begin(), links_.conditions(t).end());
         reach_.forEachRun(handlers, [&](FunctionId f) {
@@ -114,16 +128,44 @@ void RowMaker::walkHandlers() {
                 return;
             }
             auto& leading = leadsTo_[f];
-            for (const std::uint32_t i : registrations) {
-                facts_[i].dispatches = true;
-                leading.push_back(i);
+            for (std::size_t k = from; k < to; ++k) {
+                facts_[byTrigger[k].second].dispatches = true;
+                leading.push_back(byTrigger[k].second);
             }
         });
+        from = to;
     }
     for (auto& [f, leading] : leadsTo_) {
         std::sort(leading.begin(), leading.end());
         leading.erase(std::unique(leading.begin(), leading.end()), leading.end());
     }
+}
+
+const RowMaker::Leading& RowMaker::leadingInto(FunctionId f) {
+    const auto cached = leadingCache_.find(f);
+    if (cached != leadingCache_.end()) {
+        return cached->second;
+    }
+    Leading out;
+    const auto leading = leadsTo_.find(f);
+    if (leading != leadsTo_.end() && !leading->second.empty()) {
+        const RegistrationFacts& first = facts_[leading->second.front()];
+        if (first.handler != kTopLevel) {
+            out.handler = utf8::sanitized(graph_.displayName(first.handler));
+        }
+        bool known = true;
+        for (const std::uint32_t i : leading->second) {
+            known = known && !facts_[i].players.empty();
+            out.players.insert(out.players.end(), facts_[i].players.begin(),
+                               facts_[i].players.end());
+        }
+        std::sort(out.players.begin(), out.players.end());
+        out.players.erase(std::unique(out.players.begin(), out.players.end()), out.players.end());
+        if (!known) {
+            out.players.clear();
+        }
+    }
+    return leadingCache_.emplace(f, std::move(out)).first->second;
 }
 
 bool RowMaker::add(syntax::TokenIndex anchor, CommandRow row) {
@@ -183,25 +225,9 @@ void RowMaker::addComparisonRows(const flow::Comparison& c) {
     base.function = utf8::sanitized(graph_.displayName(where));
     base.line = static_cast<std::int32_t>(std::min<std::uint32_t>(tree_.line(c.at), 0x7FFFFFFF));
     base.reachable = reach_.reachable(where);
-    const auto leading = leadsTo_.find(where);
-    if (leading != leadsTo_.end() && !leading->second.empty()) {
-        const RegistrationFacts& first = facts_[leading->second.front()];
-        if (first.handler != kTopLevel) {
-            base.handler = utf8::sanitized(graph_.displayName(first.handler));
-        }
-        bool known = true;
-        for (const std::uint32_t i : leading->second) {
-            known = known && !facts_[i].players.empty();
-            base.players.insert(base.players.end(), facts_[i].players.begin(),
-                                facts_[i].players.end());
-        }
-        std::sort(base.players.begin(), base.players.end());
-        base.players.erase(std::unique(base.players.begin(), base.players.end()),
-                           base.players.end());
-        if (!known) {
-            base.players.clear();
-        }
-    }
+    const Leading& leading = leadingInto(where);
+    base.players = leading.players;
+    base.handler = leading.handler;
     for (const std::string& text : c.texts) {
         if (text.empty()) {
             continue; // no message is empty

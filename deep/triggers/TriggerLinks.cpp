@@ -138,7 +138,8 @@ std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
         int depth;
     };
     std::vector<Item> work{{expression, 0}};
-    for (std::size_t steps = 0; !work.empty() && steps < kMaxResolveSteps; ++steps) {
+    for (std::size_t steps = 0; !work.empty() && steps < kMaxResolveSteps && stepsLeft_ > 0;
+         ++steps, --stepsLeft_) {
         const Item item = work.back();
         work.pop_back();
         const auto param = parameterOf(item.expression);
@@ -171,7 +172,8 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
         int depth;
     };
     std::vector<Item> work{{args[0], unwrapBoolexpr(args[1]), 0}};
-    for (std::size_t steps = 0; !work.empty() && steps < kMaxResolveSteps; ++steps) {
+    for (std::size_t steps = 0; !work.empty() && steps < kMaxResolveSteps && stepsLeft_ > 0;
+         ++steps, --stepsLeft_) {
         const Item item = work.back();
         work.pop_back();
         attachments_.insert(item.handler);

@@ -27,8 +27,10 @@ namespace quorvell::deep::triggers {
 
 // Parameter hops followed back to the call sites that supply a trigger or a handler.
 inline constexpr int kMaxWrapperDepth = 16;
-// Expressions one resolution may visit across all those call sites.
+// Expressions one resolution may visit across all those call sites, and all resolutions
+// of a script together; past either bound a resolution gives what it found so far.
 inline constexpr std::size_t kMaxResolveSteps = 4096;
+inline constexpr std::size_t kMaxScriptResolveSteps = std::size_t{1} << 22;
 
 using TriggerId = std::uint32_t;
 
@@ -85,6 +87,7 @@ class TriggerLinks {
     std::vector<Handlers> handlers_;
     std::vector<TriggerRun> runs_;
     std::unordered_set<NodeIndex> attachments_;
+    std::size_t stepsLeft_ = kMaxScriptResolveSteps;
 };
 
 } // namespace quorvell::deep::triggers
