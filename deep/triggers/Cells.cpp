@@ -37,33 +37,99 @@ syntax::TokenIndex firstToken(const SyntaxTree& tree, NodeIndex e) {
 
 struct TokenSpan {
     syntax::TokenIndex first = 0;
-    syntax::TokenIndex delimiter = 0; // the `,` or closing bracket after the argument
+    syntax::TokenIndex last = 0; // the argument's last token, its closing brackets included
 };
 
-// The argument's tokens: from its first up to the comma or unmatched closing bracket.
-TokenSpan argumentSpan(const SyntaxTree& tree, NodeIndex argument) {
-    TokenSpan span;
-    span.first = firstToken(tree, argument);
-    int depth = 0;
+bool opens(const Token& t) {
+    return t.is(Punct::lParen) || t.is(Punct::lBracket) || t.is(Punct::lBrace);
+}
+
+bool closes(const Token& t) {
+    return t.is(Punct::rParen) || t.is(Punct::rBracket) || t.is(Punct::rBrace);
+}
+
+// The `)` of a call without arguments: its main token is the callee's name, or the `(`.
+syntax::TokenIndex emptyCallEnd(const SyntaxTree& tree, syntax::TokenIndex main) {
     const auto count = static_cast<syntax::TokenIndex>(tree.tokenCount());
-    syntax::TokenIndex t = span.first;
-    for (; t < count && t - span.first < kMaxArgumentTokens; ++t) {
-        const Token& token = tree.token(t);
-        if (token.kind == TokenKind::end) {
-            break;
-        }
-        if (token.is(Punct::lParen) || token.is(Punct::lBracket) || token.is(Punct::lBrace)) {
-            ++depth;
-        } else if (token.is(Punct::rParen) || token.is(Punct::rBracket) ||
-                   token.is(Punct::rBrace)) {
-            if (depth-- == 0) {
-                break;
+    syntax::TokenIndex t = main;
+    if (!tree.token(t).is(Punct::lParen) && t + 1 < count && tree.token(t + 1).is(Punct::lParen)) {
+        ++t;
+    }
+    return tree.token(t).is(Punct::lParen) && t + 1 < count && tree.token(t + 1).is(Punct::rParen)
+               ? t + 1
+               : main;
+}
+
+// The last token any node of the expression names (a function expression: its `end`).
+syntax::TokenIndex lastNamedToken(const SyntaxTree& tree, NodeIndex e) {
+    syntax::TokenIndex last = tree.node(e).token;
+    std::vector<NodeIndex> stack{e};
+    for (std::uint32_t visits = 0; !stack.empty() && visits < kMaxArgumentTokens; ++visits) {
+        const NodeIndex i = stack.back();
+        stack.pop_back();
+        const syntax::Node& n = tree.node(i);
+        last = std::max(last, n.token);
+        const auto push = [&](std::uint32_t child) {
+            if (child != kNoNode && child < tree.nodeCount()) {
+                stack.push_back(child);
             }
-        } else if (token.is(Punct::comma) && depth == 0) {
+        };
+        switch (n.tag) {
+        case NodeTag::binary:
+        case NodeTag::index:
+        case NodeTag::tableField:
+            push(n.a);
+            push(n.b);
+            break;
+        case NodeTag::unary:
+        case NodeTag::paren:
+        case NodeTag::field:
+            push(n.a);
+            break;
+        case NodeTag::call:
+        case NodeTag::methodCall:
+            push(n.a);
+            for (const std::uint32_t arg : tree.list(n.b)) {
+                push(arg);
+            }
+            if (tree.list(n.b).empty()) {
+                last = std::max(last, emptyCallEnd(tree, n.token));
+            }
+            break;
+        case NodeTag::table:
+            for (const std::uint32_t field : tree.list(n.a)) {
+                push(field);
+            }
+            break;
+        case NodeTag::function:
+            last = std::max(last, tree.functionRecord(i).lastToken);
+            break;
+        default:
             break;
         }
     }
-    span.delimiter = t;
+    return last;
+}
+
+// The argument's tokens: from its first to its last named one, then the closing
+// brackets that balance those opened in between.
+TokenSpan argumentSpan(const SyntaxTree& tree, NodeIndex argument) {
+    TokenSpan span;
+    span.first = firstToken(tree, argument);
+    span.last = std::max(span.first, lastNamedToken(tree, argument));
+    const auto count = static_cast<syntax::TokenIndex>(tree.tokenCount());
+    if (span.last >= count || span.last - span.first > kMaxArgumentTokens) {
+        span.last = span.first;
+        return span;
+    }
+    int depth = 0;
+    for (syntax::TokenIndex t = span.first; t <= span.last; ++t) {
+        depth += opens(tree.token(t)) ? 1 : closes(tree.token(t)) ? -1 : 0;
+    }
+    while (depth > 0 && span.last + 1 < count && closes(tree.token(span.last + 1))) {
+        ++span.last;
+        --depth;
+    }
     return span;
 }
 
@@ -78,11 +144,8 @@ std::string writtenText(const SyntaxTree& tree, NodeIndex argument) {
         return {};
     }
     const TokenSpan span = argumentSpan(tree, argument);
-    if (span.delimiter <= span.first) {
-        return std::string(tree.text(argument));
-    }
     const std::uint32_t begin = tree.token(span.first).begin;
-    const std::uint32_t end = tree.token(span.delimiter - 1).end;
+    const std::uint32_t end = tree.token(span.last).end;
     const std::string_view bytes = tree.script().substr(begin, end > begin ? end - begin : 0);
     std::string out;
     out.reserve(bytes.size());
@@ -101,7 +164,7 @@ std::optional<std::string> windowPlayerLabel(const SyntaxTree& tree, NodeIndex a
         return std::nullopt;
     }
     const TokenSpan span = argumentSpan(tree, argument);
-    if (span.delimiter != span.first + 4) {
+    if (span.last != span.first + 3) {
         return std::nullopt;
     }
     const Token& name = tree.token(span.first);
@@ -124,14 +187,19 @@ std::string windowMatchText(const SyntaxTree& tree, NodeIndex nativeCall) {
     if (args.size() < 4) {
         return {};
     }
-    const Token& comma = tree.token(argumentSpan(tree, args[2]).delimiter);
-    const Token& close = tree.token(argumentSpan(tree, args[3]).delimiter);
-    if (!comma.is(Punct::comma)) {
+    const auto count = static_cast<syntax::TokenIndex>(tree.tokenCount());
+    const syntax::TokenIndex afterText = argumentSpan(tree, args[2]).last + 1;
+    const syntax::TokenIndex flagLast = argumentSpan(tree, args[3]).last;
+    if (afterText >= count || !tree.token(afterText).is(Punct::comma)) {
         return {};
     }
+    // Up to the bracket that closes the call, when it is there; else the flag's end.
+    const bool closed = flagLast + 1 < count && tree.token(flagLast + 1).is(Punct::rParen);
+    const Token& end = tree.token(closed ? flagLast + 1 : flagLast);
     const std::string_view script = tree.script();
-    const std::size_t from = std::min<std::size_t>(comma.end, script.size());
-    const std::size_t limit = std::min<std::size_t>(std::max(close.end, comma.end), script.size());
+    const std::size_t from = std::min<std::size_t>(tree.token(afterText).end, script.size());
+    const std::size_t limit =
+        std::min<std::size_t>(std::max<std::size_t>(end.end, from), script.size());
     std::size_t to = from;
     while (to < limit && script[to] != ')') {
         ++to;

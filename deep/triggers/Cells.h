@@ -1,8 +1,8 @@
 // The player and match cells of a registration row, read from the script's bytes.
 //
-// An argument's text is what is written from its first token to its last (up to the
-// comma or bracket that ends it), with each run of whitespace and line breaks made one
-// space. A player argument that is exactly `Player(<integer literal>)` gives the window's
+// An argument's text is what is written from its first token to its last (the closing
+// brackets it opened included, so a call a later statement cut short stops at its own
+// last token), with each run of whitespace and line breaks made one space. A player argument that is exactly `Player(<integer literal>)` gives the window's
 // label instead: "玩家" and the window's reading of the text between the brackets plus
 // one; its registration's match cell is then the window's flag text: the bytes after the
 // third argument's comma up to the first `)` after it, leading spaces (U+0020, U+3000)
@@ -16,7 +16,7 @@
 
 namespace quorvell::deep::triggers {
 
-// Tokens read to find where an argument ends; a longer argument is cut there.
+// Nodes read to find where an argument ends; a longer argument is cut to its first token.
 inline constexpr std::uint32_t kMaxArgumentTokens = 4096;
 
 std::string writtenText(const SyntaxTree& tree, NodeIndex argument);
