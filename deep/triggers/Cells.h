@@ -2,11 +2,12 @@
 //
 // An argument's text is what is written from its first token to its last (the closing
 // brackets it opened included, so a call a later statement cut short stops at its own
-// last token), with each run of whitespace and line breaks made one space. A player argument that is exactly `Player(<integer literal>)` gives the window's
-// label instead: "玩家" and the window's reading of the text between the brackets plus
-// one; its registration's match cell is then the window's flag text: the bytes after the
-// third argument's comma up to the first `)` after it, leading spaces (U+0020, U+3000)
-// removed, trailing kept. So each row the window shows is among the deep rows as it is.
+// last token), with each run of whitespace and line breaks made one space. A player argument that
+// is exactly `Player(<integer literal>)` gives the window's label instead: "玩家" and the window's
+// reading of the text between the brackets plus one; its registration's match cell is then the
+// window's flag text: the bytes after the third argument's comma up to the first `)` after it,
+// leading spaces (U+0020, U+3000) removed, trailing kept. So each row the window shows is among the
+// deep rows as it is.
 #pragma once
 
 #include "deep/triggers/SyntaxQueries.h"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorvell::deep::triggers {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr std::size_t kRowCost = 64; // what a row costs beyond its strings
 
 struct RegistrationFacts {
+    NodeIndex playerArg = kNoNode;
     std::vector<TriggerId> triggers;
     PlayerSet players;
     FunctionId handler = kTopLevel;
@@ -36,7 +38,10 @@ class RowMaker {
 
   private:
     NodeIndex nativeArgument(const flow::Registration& r, NodeIndex given, std::size_t index) const;
+    NodeIndex throughChain(const flow::Registration& r, NodeIndex arg) const;
+    int namedParameter(FunctionId f, NodeIndex arg) const;
     void readRegistrations();
+    bool covered(NodeIndex call, std::string_view text) const;
     void walkHandlers();
     void addRegistrationRows(std::size_t i);
     void addComparisonRows(const flow::Comparison& c);
@@ -59,6 +64,8 @@ class RowMaker {
     // The registrations whose handlers go on to run a function that compares.
     std::unordered_map<FunctionId, std::vector<std::uint32_t>> leadsTo_;
     std::unordered_map<FunctionId, Leading> leadingCache_;
+    // (call, text) pairs a registration through wrappers already counts from further out.
+    std::unordered_set<std::string> coveredTexts_;
     std::vector<PendingRow> rows_;
     std::size_t bytesLeft_;
 };
@@ -86,14 +93,67 @@ FunctionId RowMaker::handlerOf(const std::vector<TriggerId>& triggers) const {
     return kTopLevel;
 }
 
+int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
+    arg = unparen(tree_, arg);
+    if (f == kTopLevel || arg == kNoNode) {
+        return -1;
+    }
+    const syntax::Node& n = tree_.node(arg);
+    NodeIndex name = arg;
+    if (n.tag == NodeTag::field) {
+        name = unparen(tree_, n.a);
+    } else if (n.tag == NodeTag::index) {
+        const NodeIndex key = unparen(tree_, n.b);
+        name = key != kNoNode && tree_.node(key).tag == NodeTag::name ? key : unparen(tree_, n.a);
+    }
+    if (name == kNoNode || tree_.node(name).tag != NodeTag::name) {
+        return -1;
+    }
+    return graph_.parameterIndex(f, tree_.text(name));
+}
+
+NodeIndex RowMaker::throughChain(const flow::Registration& r, NodeIndex arg) const {
+    // chain[k] stands in the function that chain[k - 1] calls.
+    for (std::size_t k = r.chain.size(); k-- > 1 && arg != kNoNode;) {
+        const int param = namedParameter(graph_.enclosing(r.chain[k]), arg);
+        if (param < 0) {
+            break;
+        }
+        arg = argumentFor(tree_, r.chain[k - 1], param);
+    }
+    return arg;
+}
+
+// A key of (call, text): the call's index, a separator, the text.
+std::string coverKey(NodeIndex call, std::string_view text) {
+    std::string key = std::to_string(call);
+    key += '|';
+    key += text;
+    return key;
+}
+
+bool RowMaker::covered(NodeIndex call, std::string_view text) const {
+    return !coveredTexts_.empty() && coveredTexts_.contains(coverKey(call, text));
+}
+
 void RowMaker::readRegistrations() {
     facts_.resize(uses_.registrations.size());
     for (std::size_t i = 0; i < uses_.registrations.size(); ++i) {
         const flow::Registration& r = uses_.registrations[i];
         RegistrationFacts& f = facts_[i];
         f.triggers = links_.triggersOf(nativeArgument(r, r.triggerArg, 0));
-        f.players = playersOf(graph_, nativeArgument(r, r.playerArg, 1));
+        f.playerArg = nativeArgument(r, r.playerArg, 1);
+        if (r.playerArg == kNoNode && !r.chain.empty()) {
+            f.playerArg = throughChain(r, f.playerArg);
+        }
+        f.players = playersOf(graph_, f.playerArg);
         f.handler = handlerOf(f.triggers);
+        // The calls inside the chain register these texts on this one's behalf.
+        for (std::size_t k = 1; k < r.chain.size(); ++k) {
+            for (const std::string& text : r.texts) {
+                coveredTexts_.insert(coverKey(r.chain[k], text));
+            }
+        }
     }
 }
 
@@ -183,7 +243,7 @@ bool RowMaker::add(syntax::TokenIndex anchor, CommandRow row) {
 void RowMaker::addRegistrationRows(std::size_t i) {
     const flow::Registration& r = uses_.registrations[i];
     const RegistrationFacts& facts = facts_[i];
-    const NodeIndex playerArg = nativeArgument(r, r.playerArg, 1);
+    const NodeIndex playerArg = facts.playerArg;
     const NodeIndex matchArg = nativeArgument(r, r.matchArg, 3);
     CommandRow base;
     if (const auto label = windowPlayerLabel(tree_, playerArg)) {
@@ -207,6 +267,9 @@ void RowMaker::addRegistrationRows(std::size_t i) {
         base.handler = utf8::sanitized(graph_.displayName(facts.handler));
     }
     for (const std::string& text : r.texts) {
+        if (covered(r.call, text)) {
+            continue;
+        }
         CommandRow row = base;
         row.command = utf8::sanitized(text);
         row.kind =

@@ -6,7 +6,11 @@
 //                 or when the trigger's handlers go on to compare the message (where
 //                 commands enter, not a command of its own); `registered` otherwise.
 //                 Handler: the trigger's first action, else its first condition.
-//                 Players: its player argument (Players.h).
+//                 Players: its player argument (Players.h); when the value flow gives
+//                 none for a wrapper, the native's own, followed out through the wrapper
+//                 chain while it names exactly one parameter (`p`, `p.handle`, `users[p]`).
+//                 A text that a registration through wrappers counts at an outer call is
+//                 not counted again at the calls inside its chain (the native's included).
 //   comparison    one row per text, its kind as the value flow gives it. The
 //                 registrations that lead to it are those whose trigger's handlers go on
 //                 to run its function (Reachability.h); its players are the union of
