@@ -49,6 +49,25 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     return declared;
 }
 
+// Lua: each named function by the last part of its path (`initScarab` for
+// `____exports.initScarab`), when exactly one function ends in that part.
+std::unordered_map<std::string_view, FunctionId> byLastPart(const ProgramGraph& graph) {
+    std::unordered_map<std::string_view, FunctionId> out;
+    const SyntaxTree& tree = graph.tree();
+    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
+        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
+            continue;
+        }
+        std::string_view name = graph.displayName(f);
+        name = name.substr(name.find_last_of(".:") + 1);
+        const auto [it, added] = out.try_emplace(name, f);
+        if (!added) {
+            it->second = kTopLevel;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
@@ -86,6 +105,8 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
     const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
+    const auto lastParts =
+        lua ? byLastPart(graph) : std::unordered_map<std::string_view, FunctionId>{};
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
         const bool candidate =
@@ -95,7 +116,13 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
         if (!candidate) {
             continue;
         }
-        const FunctionId to = graph.referredFunction(i);
+        FunctionId to = graph.referredFunction(i);
+        if (to == kTopLevel && lua && tag != NodeTag::function) {
+            // A module's function reached through a local alias (`local f = mod.f`): its
+            // last part, when that names one function.
+            const auto alias = lastParts.find(tree.text(i));
+            to = alias == lastParts.end() ? kTopLevel : alias->second;
+        }
         if (to == kTopLevel || to >= functionCount_) {
             continue;
         }

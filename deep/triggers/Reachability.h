@@ -5,6 +5,9 @@
 //   calls            a call of a function of the script (ProgramGraph::callees);
 //   references       JASS `function f`, a Lua function name, path or function expression
 //                    used as a value (not where it is declared or assigned its function);
+//                    Lua: a name or field the graph does not resolve refers to the one
+//                    named function whose path ends in it, when there is one (modules
+//                    bundled into one script reach each other through local aliases);
 //   trigger runs     TriggerExecute(t) and its kin run t's handlers (TriggerLinks);
 //   ExecuteFunc      ExecuteFunc("name") with a literal name, or a JASS global string
 //                    given a literal where it is declared.

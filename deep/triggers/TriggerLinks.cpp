@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 7> kRunNatives = {
 };
 
 constexpr std::size_t kMaxHandlersPerTrigger = 64;
+constexpr int kMaxAliasDepth = 4; // `set a = b`, `set b = c`, ... followed this far
 
 void addOnce(std::vector<FunctionId>& list, FunctionId f) {
     if (list.size() < kMaxHandlersPerTrigger &&
@@ -67,8 +68,12 @@ NodeIndex TriggerLinks::unwrapBoolexpr(NodeIndex expression) const {
     return expression;
 }
 
-std::optional<std::pair<FunctionId, int>> TriggerLinks::parameterOf(NodeIndex expression) {
+std::optional<std::pair<FunctionId, int>> TriggerLinks::parameterOf(NodeIndex expression,
+                                                                    bool objectToo) {
     expression = unparen(tree_, expression);
+    if (objectToo && expression != kNoNode && tree_.node(expression).tag == NodeTag::field) {
+        expression = unparen(tree_, tree_.node(expression).a);
+    }
     if (expression == kNoNode || tree_.node(expression).tag != NodeTag::name) {
         return std::nullopt;
     }
@@ -101,7 +106,7 @@ std::string_view TriggerLinks::fieldPath(NodeIndex field) const {
     return tree_.script().substr(first.begin, last.end - first.begin);
 }
 
-std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression) {
+std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression, int depth) {
     expression = unparen(tree_, expression);
     if (expression == kNoNode) {
         return std::nullopt;
@@ -115,10 +120,23 @@ std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression) {
         }
         n = &tree_.node(expression);
     }
-    Key key{kTopLevel, {}};
+    Key key{kTopLevel, {}, kNoNode};
     if (n->tag == NodeTag::name) {
         key.name = tree_.text(expression);
         key.scope = scopes_.scopeOf(graph_.enclosing(expression), key.name);
+        if (key.scope != kTopLevel) {
+            const std::vector<PathStep> path = statementPath(graph_, expression);
+            NodeIndex value = kNoNode;
+            key.site = path.empty()
+                           ? kNoNode
+                           : assignmentBefore(tree_, path, path.size() - 1, key.name, value);
+            value = unparen(tree_, value);
+            const NodeTag from = value == kNoNode ? NodeTag::invalid : tree_.node(value).tag;
+            if ((from == NodeTag::name || from == NodeTag::field || from == NodeTag::index) &&
+                depth < kMaxAliasDepth) {
+                return triggerKey(value, depth + 1); // `set t = gg_trg_X`
+            }
+        }
     } else if (n->tag == NodeTag::field) {
         key.name = fieldPath(expression);
     } else {
@@ -142,7 +160,7 @@ std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
          ++steps, --stepsLeft_) {
         const Item item = work.back();
         work.pop_back();
-        const auto param = parameterOf(item.expression);
+        const auto param = parameterOf(item.expression, true);
         if (param && item.depth < kMaxWrapperDepth) {
             for (const NodeIndex call : graph_.callersOf(param->first)) {
                 const NodeIndex arg = argumentFor(tree_, call, param->second);
@@ -177,7 +195,7 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
         const Item item = work.back();
         work.pop_back();
         attachments_.insert(item.handler);
-        const auto pt = parameterOf(item.trigger);
+        const auto pt = parameterOf(item.trigger, true);
         const auto ph = parameterOf(item.handler);
         if ((pt || ph) && item.depth < kMaxWrapperDepth) {
             // Both sides of one wrapper resolve at the same call site.

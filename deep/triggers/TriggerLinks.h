@@ -2,11 +2,14 @@
 //
 // A trigger is known by the variable that holds it:
 //   - a global (`gg_trg_X`, `udg_t`), or an array as one location (`s__X_t[this]`, `ts[i]`);
-//   - a local or parameter of the function that names it (a local set from
-//     CreateTrigger() is one trigger per function, as the script reads);
+//   - a local of the function that names it: the last assignment before the use (at the
+//     use's level or an outer one) decides; a local set from another variable is that
+//     variable's trigger, one set from a call (CreateTrigger()) is a trigger of its own
+//     for each such assignment, so a local reused for many triggers keeps them apart;
 //   - a Lua field path as written (`self.trig`, `Cmd.t`);
 //   - a parameter of a wrapper: resolved at each call site of the wrapper to the argument
-//     given there, through at most kMaxWrapperDepth calls.
+//     given there, through at most kMaxWrapperDepth calls. A field of a parameter (a
+//     class wrapper's `self.handle`) is the trigger of the object the call site names.
 // Handlers: TriggerAddAction(t, f) and TriggerAddCondition(t, Condition(f) / Filter(f))
 // with f a JASS `function f`, a Lua function name or path, or a Lua function expression;
 // also through wrappers (a wrapper that passes its trigger and its handler parameters on
@@ -57,11 +60,12 @@ class TriggerLinks {
     struct Key {
         FunctionId scope;
         std::string_view name;
+        NodeIndex site; // the local's assignment that made the trigger, or kNoNode
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return std::hash<std::string_view>{}(k.name) * 31u + k.scope;
+            return (std::hash<std::string_view>{}(k.name) * 31u + k.scope) * 31u + k.site;
         }
     };
     struct Handlers {
@@ -70,12 +74,14 @@ class TriggerLinks {
     };
 
     // The trigger a resolved expression names, if it names one.
-    std::optional<TriggerId> triggerKey(NodeIndex expression);
+    std::optional<TriggerId> triggerKey(NodeIndex expression, int depth = 0);
     // The function a parameter-free expression names as a handler (Condition/Filter
     // unwrapped), or kTopLevel.
     NodeIndex unwrapBoolexpr(NodeIndex expression) const;
-    // The parameter an expression is, as (function, index), when it is one.
-    std::optional<std::pair<FunctionId, int>> parameterOf(NodeIndex expression);
+    // The parameter an expression is, as (function, index), when it is one; with
+    // `objectToo` also a field of one (`self.handle`), which then stands for its object.
+    std::optional<std::pair<FunctionId, int>> parameterOf(NodeIndex expression,
+                                                          bool objectToo = false);
     void attach(NodeIndex call, bool condition);
     void addRuns(NodeIndex call);
     std::string_view fieldPath(NodeIndex field) const;
