@@ -49,10 +49,11 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     return declared;
 }
 
-// Lua: each named function by the last part of its path (`initScarab` for
-// `____exports.initScarab`), when exactly one function ends in that part.
-std::unordered_map<std::string_view, FunctionId> byLastPart(const ProgramGraph& graph) {
-    std::unordered_map<std::string_view, FunctionId> out;
+// Lua: the named functions by the last part of their path (`initScarab` for
+// `____exports.initScarab`).
+std::unordered_map<std::string_view, std::vector<FunctionId>>
+byLastPart(const ProgramGraph& graph) {
+    std::unordered_map<std::string_view, std::vector<FunctionId>> out;
     const SyntaxTree& tree = graph.tree();
     for (FunctionId f = 0; f < graph.functionCount(); ++f) {
         if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
@@ -60,9 +61,9 @@ std::unordered_map<std::string_view, FunctionId> byLastPart(const ProgramGraph& 
         }
         std::string_view name = graph.displayName(f);
         name = name.substr(name.find_last_of(".:") + 1);
-        const auto [it, added] = out.try_emplace(name, f);
-        if (!added) {
-            it->second = kTopLevel;
+        auto& list = out[name];
+        if (list.size() <= kMaxLastPartTargets) {
+            list.push_back(f);
         }
     }
     return out;
@@ -105,10 +106,15 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
     const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
-    const auto lastParts =
-        lua ? byLastPart(graph) : std::unordered_map<std::string_view, FunctionId>{};
+    if (lua) {
+        lastParts_ = byLastPart(graph);
+    }
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
+        if (lua && tag == NodeTag::methodCall && graph.callees(i).empty()) {
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
+            continue;
+        }
         const bool candidate =
             lua ? (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
                       !declared[i]
@@ -116,17 +122,28 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
         if (!candidate) {
             continue;
         }
-        FunctionId to = graph.referredFunction(i);
+        const FunctionId to = graph.referredFunction(i);
         if (to == kTopLevel && lua && tag != NodeTag::function) {
-            // A module's function reached through a local alias (`local f = mod.f`): its
-            // last part, when that names one function.
-            const auto alias = lastParts.find(tree.text(i));
-            to = alias == lastParts.end() ? kTopLevel : alias->second;
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
         }
         if (to == kTopLevel || to >= functionCount_) {
             continue;
         }
         edges_.push_back({slot(graph.enclosing(i)), to, !links.isAttachment(i)});
+    }
+}
+
+void Reachability::addLastPartEdges(FunctionId from, std::string_view name) {
+    const auto found = lastParts_.find(name);
+    if (found == lastParts_.end() || found->second.size() > kMaxLastPartTargets ||
+        found->second.size() > lastPartEdgesLeft_) {
+        return;
+    }
+    lastPartEdgesLeft_ -= found->second.size();
+    // One function of that name surely runs; of several, each may.
+    const bool one = found->second.size() == 1;
+    for (const FunctionId to : found->second) {
+        edges_.push_back({slot(from), to, one});
     }
 }
 

@@ -153,7 +153,7 @@ void RowMaker::readRegistrations() {
                 f.playerArg = throughChain(r, f.playerArg, true);
             }
         }
-        f.triggers = links_.triggersOf(triggerArg);
+        f.triggers = links_.triggersOf(triggerArg, r.chain.empty());
         f.players = playersOf(graph_, f.playerArg);
         f.handler = handlerOf(f.triggers);
         // The calls inside the chain register these texts on this one's behalf.

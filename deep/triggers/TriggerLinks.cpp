@@ -1,5 +1,7 @@
 #include "deep/triggers/TriggerLinks.h"
 
+#include "deep/triggers/Cells.h"
+
 #include <algorithm>
 #include <array>
 
@@ -26,6 +28,7 @@ void addOnce(std::vector<FunctionId>& list, FunctionId f) {
 
 TriggerLinks::TriggerLinks(const ProgramGraph& graph, VariableScopes& scopes)
     : graph_(graph), tree_(graph.tree()), scopes_(scopes) {
+    collectCodeVariables();
     for (const NodeIndex call : graph_.callsNamed("TriggerAddAction")) {
         attach(call, false);
     }
@@ -43,6 +46,45 @@ TriggerLinks::TriggerLinks(const ProgramGraph& graph, VariableScopes& scopes)
             addRuns(call);
         }
     }
+}
+
+void TriggerLinks::collectCodeVariables() {
+    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+        const syntax::Node& n = tree_.node(i);
+        NodeIndex target = kNoNode;
+        NodeIndex value = kNoNode;
+        if (n.tag == NodeTag::varDecl) {
+            target = i;
+            value = n.a;
+        } else if (n.tag == NodeTag::assign && tree_.list(n.a).size() == 1 &&
+                   tree_.list(n.b).size() == 1) {
+            target = tree_.list(n.a)[0];
+            value = tree_.list(n.b)[0];
+        }
+        if (target == kNoNode || value == kNoNode ||
+            (tree_.node(value).tag != NodeTag::functionRef &&
+             tree_.node(value).tag != NodeTag::name && tree_.node(value).tag != NodeTag::field)) {
+            continue;
+        }
+        const FunctionId f = graph_.referredFunction(value);
+        if (f != kTopLevel) {
+            addOnce(codeVariables_[tree_.text(target)], f);
+        }
+    }
+}
+
+std::span<const FunctionId> TriggerLinks::handlersNamed(NodeIndex expression,
+                                                        FunctionId& single) const {
+    single = graph_.referredFunction(expression);
+    if (single != kTopLevel) {
+        return {&single, 1};
+    }
+    if (expression == kNoNode || tree_.node(expression).tag != NodeTag::name) {
+        return {};
+    }
+    const auto found = codeVariables_.find(tree_.text(expression));
+    return found == codeVariables_.end() ? std::span<const FunctionId>{}
+                                         : std::span<const FunctionId>(found->second);
 }
 
 std::span<const FunctionId> TriggerLinks::actions(TriggerId t) const {
@@ -139,6 +181,13 @@ std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression, int dept
         }
     } else if (n->tag == NodeTag::field) {
         key.name = fieldPath(expression);
+    } else if (calleeName(tree_, expression) == "LoadTriggerHandle") {
+        loadTexts_.push_back(writtenText(tree_, expression));
+        key.name = loadTexts_.back();
+        if (const auto known = ids_.find(key); known != ids_.end()) {
+            key.name = known->first.name; // the view on the first such text
+            loadTexts_.pop_back();
+        }
     } else {
         return std::nullopt;
     }
@@ -149,7 +198,7 @@ std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression, int dept
     return it->second;
 }
 
-std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
+std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression, bool atNative) {
     std::vector<TriggerId> out;
     struct Item {
         NodeIndex expression;
@@ -160,7 +209,8 @@ std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
          ++steps, --stepsLeft_) {
         const Item item = work.back();
         work.pop_back();
-        const auto param = parameterOf(item.expression, true);
+        // Only the expression the native is given can be a wrapper's `self.handle`.
+        const auto param = parameterOf(item.expression, atNative && item.depth == 0);
         if (param && item.depth < kMaxWrapperDepth) {
             for (const NodeIndex call : graph_.callersOf(param->first)) {
                 const NodeIndex arg = argumentFor(tree_, call, param->second);
@@ -195,7 +245,7 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
         const Item item = work.back();
         work.pop_back();
         attachments_.insert(item.handler);
-        const auto pt = parameterOf(item.trigger, true);
+        const auto pt = parameterOf(item.trigger, item.depth == 0);
         const auto ph = parameterOf(item.handler);
         if ((pt || ph) && item.depth < kMaxWrapperDepth) {
             // Both sides of one wrapper resolve at the same call site.
@@ -214,12 +264,15 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
             }
             continue;
         }
-        const FunctionId handler = graph_.referredFunction(item.handler);
-        if (handler == kTopLevel) {
+        FunctionId single = kTopLevel;
+        const auto handlers = handlersNamed(item.handler, single);
+        if (handlers.empty()) {
             continue;
         }
         if (const auto id = triggerKey(item.trigger)) {
-            addOnce(condition ? handlers_[*id].conditions : handlers_[*id].actions, handler);
+            for (const FunctionId handler : handlers) {
+                addOnce(condition ? handlers_[*id].conditions : handlers_[*id].actions, handler);
+            }
         }
     }
 }
