@@ -28,7 +28,6 @@ void addOnce(std::vector<FunctionId>& list, FunctionId f) {
 
 TriggerLinks::TriggerLinks(const ProgramGraph& graph, VariableScopes& scopes)
     : graph_(graph), tree_(graph.tree()), scopes_(scopes) {
-    collectCodeVariables();
     for (const NodeIndex call : graph_.callsNamed("TriggerAddAction")) {
         attach(call, false);
     }
@@ -49,6 +48,8 @@ TriggerLinks::TriggerLinks(const ProgramGraph& graph, VariableScopes& scopes)
 }
 
 void TriggerLinks::collectCodeVariables() {
+    codeVariablesRead_ = true;
+    const bool lua = tree_.language() == ScriptLanguage::lua;
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
         const syntax::Node& n = tree_.node(i);
         NodeIndex target = kNoNode;
@@ -61,9 +62,13 @@ void TriggerLinks::collectCodeVariables() {
             target = tree_.list(n.a)[0];
             value = tree_.list(n.b)[0];
         }
-        if (target == kNoNode || value == kNoNode ||
-            (tree_.node(value).tag != NodeTag::functionRef &&
-             tree_.node(value).tag != NodeTag::name && tree_.node(value).tag != NodeTag::field)) {
+        if (target == kNoNode || value == kNoNode) {
+            continue;
+        }
+        // JASS names only `function f` as a value; Lua a function by name or expression.
+        const NodeTag tag = tree_.node(value).tag;
+        if (lua ? tag != NodeTag::name && tag != NodeTag::field && tag != NodeTag::function
+                : tag != NodeTag::functionRef) {
             continue;
         }
         const FunctionId f = graph_.referredFunction(value);
@@ -73,14 +78,16 @@ void TriggerLinks::collectCodeVariables() {
     }
 }
 
-std::span<const FunctionId> TriggerLinks::handlersNamed(NodeIndex expression,
-                                                        FunctionId& single) const {
+std::span<const FunctionId> TriggerLinks::handlersNamed(NodeIndex expression, FunctionId& single) {
     single = graph_.referredFunction(expression);
     if (single != kTopLevel) {
         return {&single, 1};
     }
     if (expression == kNoNode || tree_.node(expression).tag != NodeTag::name) {
         return {};
+    }
+    if (!codeVariablesRead_) {
+        collectCodeVariables(); // once, on the first handler that is a variable
     }
     const auto found = codeVariables_.find(tree_.text(expression));
     return found == codeVariables_.end() ? std::span<const FunctionId>{}

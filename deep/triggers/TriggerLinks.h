@@ -92,7 +92,7 @@ class TriggerLinks {
     void attach(NodeIndex call, bool condition);
     void collectCodeVariables();
     // The functions a handler expression names: itself, or a code variable's values.
-    std::span<const FunctionId> handlersNamed(NodeIndex expression, FunctionId& single) const;
+    std::span<const FunctionId> handlersNamed(NodeIndex expression, FunctionId& single);
     void addRuns(NodeIndex call);
     std::string_view fieldPath(NodeIndex field) const;
 
@@ -104,6 +104,7 @@ class TriggerLinks {
     std::vector<TriggerRun> runs_;
     std::unordered_set<NodeIndex> attachments_;
     std::unordered_map<std::string_view, std::vector<FunctionId>> codeVariables_;
+    bool codeVariablesRead_ = false;
     std::deque<std::string> loadTexts_; // the names of hashtable loads, kept for the keys
     std::size_t stepsLeft_ = kMaxScriptResolveSteps;
 };
