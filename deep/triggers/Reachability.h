@@ -34,8 +34,8 @@
 
 namespace quorvell::deep::triggers {
 
-inline constexpr std::size_t kMaxLeadVisits = std::size_t{1} << 16;
-inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 24;
+inline constexpr std::size_t kMaxLeadVisits = std::size_t{1} << 12;
+inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxLastPartTargets = 256;
 inline constexpr std::size_t kMaxLastPartEdges = std::size_t{1} << 20;
 
