@@ -13,38 +13,38 @@ namespace jass {
 namespace {
 
 constexpr std::string_view kEndfunction = "endfunction";
-constexpr std::size_t kTokenBatch = 1024;
+constexpr std::size_t kTokenBatch = 4096;
 
 // Guesses of the arrays' sizes from the script's (World Editor output has about one
-// token per five bytes, a node per token and a half, a list word per two tokens); a
-// guess too small costs one growth, one too large only address space.
-constexpr std::size_t kBytesPerToken = 4;
+// token per ten bytes, two nodes per three tokens, a list word per two tokens); a guess
+// too small costs one growth, one too large only address space.
+constexpr std::size_t kBytesPerToken = 6;
 
 bool startsWithEndfunction(const char* p, std::size_t size) {
-    return size > kEndfunction.size() && p[0] == 'e' &&
+    return size > kEndfunction.size() && p[0] == 'e' && p[10] == 'n' &&
            std::memcmp(p, kEndfunction.data(), kEndfunction.size()) == 0;
 }
 
 bool endsWithEndfunction(const char* p, std::size_t size) {
     return size > kEndfunction.size() && p[size - 1] == 'n' &&
+           p[size - kEndfunction.size()] == 'e' &&
            std::memcmp(p + size - kEndfunction.size(), kEndfunction.data(), kEndfunction.size()) ==
                0;
 }
 
-void pushToken(const Token& t, std::string_view script, std::vector<Token>& tokens,
-               std::vector<Keyword>& keywords) {
-    tokens.push_back(t);
-    keywords.push_back(t.kind == TokenKind::name ? jassKeyword(t.text(script)) : Keyword::none);
+bool gluedToEndfunction(const Token& t, std::string_view script) {
+    return t.kind == TokenKind::name && t.size() > kEndfunction.size() &&
+           (startsWithEndfunction(script.data() + t.begin, t.size()) ||
+            endsWithEndfunction(script.data() + t.begin, t.size()));
 }
 
-// A name glued to `endfunction` on either side is cut into its parts: `endfunction`
-// first as often as it leads, then a tail of `endfunction` after what stands before it.
-void pushName(Token t, std::string_view script, std::vector<Token>& tokens,
-              std::vector<Keyword>& keywords) {
+// A name glued to `endfunction` on either side, cut into its parts: `endfunction` first
+// as often as it leads, then a tail of `endfunction` after what stands before it.
+void pushCut(Token t, std::string_view script, std::vector<Token>& tokens) {
     const auto cut = [&](std::uint32_t at) {
         Token head = t;
         head.end = at;
-        pushToken(head, script, tokens, keywords);
+        tokens.push_back(head);
         t.begin = at;
     };
     while (startsWithEndfunction(script.data() + t.begin, t.size())) {
@@ -53,26 +53,37 @@ void pushName(Token t, std::string_view script, std::vector<Token>& tokens,
     if (endsWithEndfunction(script.data() + t.begin, t.size())) {
         cut(t.end - static_cast<std::uint32_t>(kEndfunction.size()));
     }
-    pushToken(t, script, tokens, keywords);
+    tokens.push_back(t);
 }
 
-void readTokens(std::string_view script, std::vector<Token>& tokens,
-                std::vector<Keyword>& keywords) {
-    tokens.reserve(script.size() / kBytesPerToken + 16);
-    keywords.reserve(tokens.capacity());
+// The tokenizer writes straight into the tree's array, a batch at a time; the rare batch
+// with a glued word is written again with the word cut.
+void readTokens(std::string_view script, std::vector<Token>& tokens) {
+    tokens.reserve(script.size() / kBytesPerToken + kTokenBatch);
     JassTokenizer tokenizer(script);
-    std::array<Token, kTokenBatch> batch;
+    std::vector<Token> glued;
     for (;;) {
-        const std::size_t n = tokenizer.read(batch.data(), batch.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const Token& t = batch[i];
-            if (t.kind == TokenKind::name && t.size() > kEndfunction.size()) {
-                pushName(t, script, tokens, keywords);
-            } else {
-                pushToken(t, script, tokens, keywords);
+        const std::size_t at = tokens.size();
+        tokens.resize(at + kTokenBatch);
+        const std::size_t n = tokenizer.read(tokens.data() + at, kTokenBatch);
+        tokens.resize(at + n);
+        const bool last = n == 0 || tokens.back().kind == TokenKind::end;
+        std::size_t i = at;
+        while (i < tokens.size() && !gluedToEndfunction(tokens[i], script)) {
+            ++i;
+        }
+        if (i < tokens.size()) {
+            glued.assign(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end());
+            tokens.resize(i);
+            for (const Token& t : glued) {
+                if (gluedToEndfunction(t, script)) {
+                    pushCut(t, script, tokens);
+                } else {
+                    tokens.push_back(t);
+                }
             }
         }
-        if (n == 0 || batch[n - 1].kind == TokenKind::end) {
+        if (last) {
             return;
         }
     }
@@ -121,10 +132,23 @@ ListIndex Parser::ListBuilder::finish(syntax::SyntaxTree& tree) {
     return list;
 }
 
-Parser::Parser(syntax::SyntaxTree& tree, std::span<const Keyword> keywords)
-    : tree_(tree), script_(tree.script()), tokens_(tree.tokens().data()), keywords_(keywords) {
-    kw_ = keywords_[0];
+Parser::Parser(syntax::SyntaxTree& tree)
+    : tree_(tree), script_(tree.script()), tokens_(tree.tokens().data()) {
+    kw_ = keywordAt(0);
     scratch_.reserve(4096);
+}
+
+Keyword Parser::keywordAt(TokenIndex i) const {
+    const Token& t = tokens_[i];
+    constexpr std::size_t kLongestKeyword = 11;
+    if (t.kind != TokenKind::name || t.size() > kLongestKeyword) {
+        return Keyword::none;
+    }
+    const char first = script_[t.begin];
+    if (first < 'a' || first > 'z') {
+        return Keyword::none; // keywords are lower case
+    }
+    return jassKeyword(t.text(script_));
 }
 
 void Parser::advance() {
@@ -137,7 +161,7 @@ void Parser::advance() {
     if (!atEnd()) {
         ++pos_;
     }
-    kw_ = keywords_[pos_];
+    kw_ = keywordAt(pos_);
 }
 
 bool Parser::splitGlue() {
@@ -427,11 +451,10 @@ void Parser::skipTypeLine() {
 
 syntax::SyntaxTree parseJass(std::string_view script) {
     syntax::SyntaxTree tree(script, ScriptLanguage::jass);
-    std::vector<Keyword> keywords;
-    jass::readTokens(script, tree.tokens(), keywords);
+    jass::readTokens(script, tree.tokens());
     const std::size_t tokens = tree.tokens().size();
-    tree.reserve(tokens + tokens / 2 + 16, tokens / 2 + 16);
-    jass::Parser parser(tree, keywords);
+    tree.reserve(tokens + 16, tokens * 3 / 4 + 16);
+    jass::Parser parser(tree);
     parser.parseChunk();
     return tree;
 }

@@ -26,8 +26,8 @@ bool closesBrackets(Keyword k);
 
 class Parser {
   public:
-    // `keywords` holds the keyword of each of the tree's tokens (Keyword::none for others).
-    Parser(syntax::SyntaxTree& tree, std::span<const Keyword> keywords);
+    // The tree holds the script's tokens.
+    explicit Parser(syntax::SyntaxTree& tree);
 
     // Reads every item into the chunk (node 0).
     void parseChunk();
@@ -79,6 +79,7 @@ class Parser {
     bool atLineStart() const { return pos_ > 0 && tokens_[pos_ - 1].line < tok().line; }
     std::string_view text() const { return tok().text(script_); }
     void advance();
+    Keyword keywordAt(TokenIndex i) const;
     bool splitGlue(); // a word of two keywords (`returnendif`) is read as both
     NodeIndex add(NodeTag tag, TokenIndex token, std::uint32_t a = 0, std::uint32_t b = 0,
                   std::uint8_t flags = 0);
@@ -127,7 +128,6 @@ class Parser {
     syntax::SyntaxTree& tree_;
     std::string_view script_;
     const Token* tokens_;
-    std::span<const Keyword> keywords_;
     TokenIndex pos_ = 0;
     Keyword kw_ = Keyword::none;       // the current word's keyword (or its glued part's)
     Keyword glueRest_ = Keyword::none; // the glued word's part still to come
