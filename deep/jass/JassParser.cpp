@@ -1,93 +1,14 @@
 #include "deep/jass/JassParser.h"
 
-#include "deep/JassTokenizer.h"
 #include "deep/jass/Parser.h"
 
 #include <array>
-#include <cstring>
 
 namespace quorvell::deep {
 
 namespace jass {
 
 namespace {
-
-constexpr std::string_view kEndfunction = "endfunction";
-constexpr std::size_t kTokenBatch = 4096;
-
-// Guesses of the arrays' sizes from the script's (World Editor output has about one
-// token per ten bytes, two nodes per three tokens, a list word per two tokens); a guess
-// too small costs one growth, one too large only address space.
-constexpr std::size_t kBytesPerToken = 6;
-
-bool startsWithEndfunction(const char* p, std::size_t size) {
-    return size > kEndfunction.size() && p[0] == 'e' && p[10] == 'n' &&
-           std::memcmp(p, kEndfunction.data(), kEndfunction.size()) == 0;
-}
-
-bool endsWithEndfunction(const char* p, std::size_t size) {
-    return size > kEndfunction.size() && p[size - 1] == 'n' &&
-           p[size - kEndfunction.size()] == 'e' &&
-           std::memcmp(p + size - kEndfunction.size(), kEndfunction.data(), kEndfunction.size()) ==
-               0;
-}
-
-bool gluedToEndfunction(const Token& t, std::string_view script) {
-    return t.kind == TokenKind::name && t.size() > kEndfunction.size() &&
-           (startsWithEndfunction(script.data() + t.begin, t.size()) ||
-            endsWithEndfunction(script.data() + t.begin, t.size()));
-}
-
-// A name glued to `endfunction` on either side, cut into its parts: `endfunction` first
-// as often as it leads, then a tail of `endfunction` after what stands before it.
-void pushCut(Token t, std::string_view script, std::vector<Token>& tokens) {
-    const auto cut = [&](std::uint32_t at) {
-        Token head = t;
-        head.end = at;
-        tokens.push_back(head);
-        t.begin = at;
-    };
-    while (startsWithEndfunction(script.data() + t.begin, t.size())) {
-        cut(t.begin + static_cast<std::uint32_t>(kEndfunction.size()));
-    }
-    if (endsWithEndfunction(script.data() + t.begin, t.size())) {
-        cut(t.end - static_cast<std::uint32_t>(kEndfunction.size()));
-    }
-    tokens.push_back(t);
-}
-
-// The tokenizer writes straight into the tree's array, a batch at a time; the rare batch
-// with a glued word is written again with the word cut.
-void readTokens(std::string_view script, std::vector<Token>& tokens) {
-    tokens.reserve(script.size() / kBytesPerToken + kTokenBatch);
-    JassTokenizer tokenizer(script);
-    std::vector<Token> glued;
-    for (;;) {
-        const std::size_t at = tokens.size();
-        tokens.resize(at + kTokenBatch);
-        const std::size_t n = tokenizer.read(tokens.data() + at, kTokenBatch);
-        tokens.resize(at + n);
-        const bool last = n == 0 || tokens.back().kind == TokenKind::end;
-        std::size_t i = at;
-        while (i < tokens.size() && !gluedToEndfunction(tokens[i], script)) {
-            ++i;
-        }
-        if (i < tokens.size()) {
-            glued.assign(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end());
-            tokens.resize(i);
-            for (const Token& t : glued) {
-                if (gluedToEndfunction(t, script)) {
-                    pushCut(t, script, tokens);
-                } else {
-                    tokens.push_back(t);
-                }
-            }
-        }
-        if (last) {
-            return;
-        }
-    }
-}
 
 constexpr std::size_t kKeywordCount = static_cast<std::size_t>(Keyword::kwNil) + 1;
 
@@ -138,51 +59,6 @@ Parser::Parser(syntax::SyntaxTree& tree)
     scratch_.reserve(4096);
 }
 
-Keyword Parser::keywordAt(TokenIndex i) const {
-    const Token& t = tokens_[i];
-    constexpr std::size_t kLongestKeyword = 11;
-    if (t.kind != TokenKind::name || t.size() > kLongestKeyword) {
-        return Keyword::none;
-    }
-    const char first = script_[t.begin];
-    if (first < 'a' || first > 'z') {
-        return Keyword::none; // keywords are lower case
-    }
-    return jassKeyword(t.text(script_));
-}
-
-void Parser::advance() {
-    ++steps_;
-    if (glueRest_ != Keyword::none) {
-        kw_ = glueRest_;
-        glueRest_ = Keyword::none;
-        return;
-    }
-    if (!atEnd()) {
-        ++pos_;
-    }
-    kw_ = keywordAt(pos_);
-}
-
-bool Parser::splitGlue() {
-    const std::string_view word = text();
-    constexpr std::size_t kMinKeyword = 2;
-    constexpr std::size_t kMaxKeyword = 11;
-    for (std::size_t k = kMinKeyword; k <= kMaxKeyword && k + kMinKeyword <= word.size(); ++k) {
-        const Keyword first = jassKeyword(word.substr(0, k));
-        if (first == Keyword::none) {
-            continue;
-        }
-        const Keyword rest = jassKeyword(word.substr(k));
-        if (rest != Keyword::none) {
-            kw_ = first;
-            glueRest_ = rest;
-            return true;
-        }
-    }
-    return false;
-}
-
 NodeIndex Parser::add(NodeTag tag, TokenIndex token, std::uint32_t a, std::uint32_t b,
                       std::uint8_t flags) {
     syntax::Node n;
@@ -221,14 +97,9 @@ void Parser::parseChunk() {
 }
 
 void Parser::item(ListBuilder& items) {
-    if (atIdentifier()) {
-        if (text().size() > 8 && text().ends_with("function")) {
-            // a word glued to `function` (`constantfunction`) opens a function
-            const bool constant = text() == "constantfunction";
-            function(pos_, constant ? syntax::kConstant : 0, items);
-            return;
-        }
-        splitGlue();
+    if (atIdentifier() && !splitGlue() && text().size() > 8 && text().ends_with("function")) {
+        function(pos_, 0, items); // a word glued to `function` opens a function
+        return;
     }
     const TokenIndex first = pos_;
     switch (kw_) {
@@ -363,10 +234,9 @@ bool Parser::header(ListBuilder& params) {
     if (!atIdentifier()) {
         return false;
     }
-    const std::string_view type = text();
-    if (type.size() > 5 && type.ends_with("local")) {
-        kw_ = Keyword::kwLocal; // `nothinglocal`: the rest of this word starts the body
-    } else {
+    // A header ends its line: a word after it on the same line was glued to the type.
+    const std::uint32_t line = tok().line;
+    if (tokens_[pos_ + 1].line != line || !splitGlueAfterType()) {
         advance();
     }
     return true;
@@ -423,7 +293,6 @@ void Parser::function(TokenIndex first, std::uint8_t flags, ListBuilder& items) 
 // the next item starts, when it has none).
 void Parser::giveUpFunction(TokenIndex first, ListBuilder& items) {
     tree_.countSyntaxError();
-    glueRest_ = Keyword::none;
     while (!atEnd()) {
         if (kw_ == Keyword::kwEndfunction) {
             advance();
