@@ -1,11 +1,12 @@
-// The Lua parser: one row per form of the grammar, written as the compact tree of
-// LuaTreePrinter.h with the count of statements given up; then recovery, the depth
+// The Lua parser: one row per form of the grammar, written as the S-expressions of
+// TreePrinter.h with the count of statements given up; then recovery, the depth
 // bounds, and whole scripts.
 #include "deep/lua/LuaParser.h"
 #include "map/MapArchiveReader.h"
 #include "map/StormApi.h"
 #include "tests/deep/LuaSampleScript.h"
-#include "tests/deep/LuaTreePrinter.h"
+#include "tests/deep/LuaTreeShape.h"
+#include "tests/deep/TreePrinter.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -34,32 +35,35 @@ void runCases(const std::vector<TreeCase>& cases) {
     for (const TreeCase& c : cases) {
         SCOPED_TRACE(c.script);
         const syntax::SyntaxTree tree = parseLua(c.script);
-        EXPECT_EQ(testing::printLuaTree(tree), c.tree);
+        EXPECT_EQ(testing::printTree(tree), c.tree);
         EXPECT_EQ(tree.syntaxErrors(), c.errors);
+        EXPECT_EQ(testing::luaTreeShape(tree).problem, "");
     }
 }
 
 const std::vector<TreeCase> kStatementCases = {
-    {"local a, b = 1, 'x'", "(local (a b) (1 'x'))"},
-    {"local a", "(local (a) ())"},
-    {"local function f(x, ...) return x end", "(function local f (x ...) (return x))"},
-    {"function a.b:c(y) end", "(function method (. (. a b) c) (y))"},
-    {"function f() end", "(function f ())"},
-    {"a, b.c, d[1] = f(), 2", "(= (a (. b c) ([] d 1)) ((call f) 2))"},
-    {"f(a)", "(call f a)"},
-    {"do local x = 1 end", "(do (local (x) (1)))"},
-    {"while x do break end", "(while x break)"},
-    {"repeat x = x - 1 until x < 0", "(repeat ((= (x) ((- x 1)))) (< x 0))"},
+    {"local a, b = 1, 'x'", "(chunk (localAssign [a b] [1 'x']))"},
+    {"local a", "(chunk (localAssign [a] []))"},
+    {"local function f(x, ...) return x end",
+     "(chunk (function:local f [(param x) ...] [(returnStatement x)]))"},
+    {"function a.b:c(y) end", "(chunk (function:method (field (field a b) c) [(param y)] []))"},
+    {"function f() end", "(chunk (function f [] []))"},
+    {"a, b.c, d[1] = f(), 2", "(chunk (assign [a (field b c) (index d 1)] [(call f) 2]))"},
+    {"f(a)", "(chunk (callStatement (call f a)))"},
+    {"do local x = 1 end", "(chunk (doBlock [(localAssign [x] [1])]))"},
+    {"while x do break end", "(chunk (whileLoop x [(breakStatement)]))"},
+    {"repeat x = x - 1 until x < 0", "(chunk (repeatLoop [(assign [x] [(- x 1)])] (< x 0)))"},
     {"if a then f() elseif b then g() else h() end",
-     "(if (if a (call f)) (elseif b (call g)) (else (call h)))"},
-    {"for i = 1, 10, 2 do end", "(for i (1 10 2))"},
-    {"for i = n, 1 do f(i) end", "(for i (n 1) (call f i))"},
-    {"for k, v in pairs(t) do end", "(forin (k v) ((call pairs t)))"},
-    {"return", "(return)"},
-    {"return 1, 2;", "(return 1 2)"},
-    {"goto continue ::continue::", "(goto continue) (label continue)"},
-    {";;f();", "(call f)"},
-    {"local t = {} t.x = 1", "(local (t) ({})) (= ((. t x)) (1))"},
+     "(chunk (ifStatement (if a [(callStatement (call f))]) (elseif b [(callStatement (call g))]) "
+     "(else [(callStatement (call h))])))"},
+    {"for i = 1, 10, 2 do end", "(chunk (numericFor i [1 10 2] []))"},
+    {"for i = n, 1 do f(i) end", "(chunk (numericFor i [n 1] [(callStatement (call f i))]))"},
+    {"for k, v in pairs(t) do end", "(chunk (genericFor [k v] [(call pairs t)] []))"},
+    {"return", "(chunk (returnStatement))"},
+    {"return 1, 2;", "(chunk (returnStatement 1 2))"},
+    {"goto continue ::continue::", "(chunk (gotoStatement continue) (label continue))"},
+    {";;f();", "(chunk (callStatement (call f)))"},
+    {"local t = {} t.x = 1", "(chunk (localAssign [t] [(table)]) (assign [(field t x)] [1]))"},
 };
 
 TEST(LuaParserTest, Statements) {
@@ -67,25 +71,25 @@ TEST(LuaParserTest, Statements) {
 }
 
 const std::vector<TreeCase> kOperatorCases = {
-    {"x = a or b and c", "(= (x) ((or a (and b c))))"},
-    {"x = a == b or c ~= d", "(= (x) ((or (== a b) (~= c d))))"},
-    {"x = a < b | c", "(= (x) ((< a (| b c))))"},
-    {"x = a | b ~ c & d", "(= (x) ((| a (~ b (& c d)))))"},
-    {"x = a & b << c >> d", "(= (x) ((& a (>> (<< b c) d))))"},
-    {"x = a << b .. c", "(= (x) ((<< a (.. b c))))"},
-    {"x = a .. b .. c", "(= (x) ((.. a (.. b c))))"},
-    {"x = a .. b + c", "(= (x) ((.. a (+ b c))))"},
-    {"x = a - b - c", "(= (x) ((- (- a b) c)))"},
-    {"x = a + b * c // d % e / f", "(= (x) ((+ a (/ (% (// (* b c) d) e) f))))"},
-    {"x = -a ^ b", "(= (x) ((- (^ a b))))"},
-    {"x = a ^ b ^ c", "(= (x) ((^ a (^ b c))))"},
-    {"x = a ^ -b", "(= (x) ((^ a (- b))))"},
-    {"x = not a == b", "(= (x) ((== (not a) b)))"},
-    {"x = #t + 1", "(= (x) ((+ (# t) 1)))"},
-    {"x = ~a ~ b", "(= (x) ((~ (~ a) b)))"},
-    {"x = - - a", "(= (x) ((- (- a))))"},
-    {"x = (a + b) * c", "(= (x) ((* (paren (+ a b)) c)))"},
-    {"x = 2^-3^2", "(= (x) ((^ 2 (- (^ 3 2)))))"},
+    {"x = a or b and c", "(chunk (assign [x] [(or a (and b c))]))"},
+    {"x = a == b or c ~= d", "(chunk (assign [x] [(or (== a b) (~= c d))]))"},
+    {"x = a < b | c", "(chunk (assign [x] [(< a (| b c))]))"},
+    {"x = a | b ~ c & d", "(chunk (assign [x] [(| a (~ b (& c d)))]))"},
+    {"x = a & b << c >> d", "(chunk (assign [x] [(& a (>> (<< b c) d))]))"},
+    {"x = a << b .. c", "(chunk (assign [x] [(<< a (.. b c))]))"},
+    {"x = a .. b .. c", "(chunk (assign [x] [(.. a (.. b c))]))"},
+    {"x = a .. b + c", "(chunk (assign [x] [(.. a (+ b c))]))"},
+    {"x = a - b - c", "(chunk (assign [x] [(- (- a b) c)]))"},
+    {"x = a + b * c // d % e / f", "(chunk (assign [x] [(+ a (/ (% (// (* b c) d) e) f))]))"},
+    {"x = -a ^ b", "(chunk (assign [x] [(- (^ a b))]))"},
+    {"x = a ^ b ^ c", "(chunk (assign [x] [(^ a (^ b c))]))"},
+    {"x = a ^ -b", "(chunk (assign [x] [(^ a (- b))]))"},
+    {"x = not a == b", "(chunk (assign [x] [(== (not a) b)]))"},
+    {"x = #t + 1", "(chunk (assign [x] [(+ (# t) 1)]))"},
+    {"x = ~a ~ b", "(chunk (assign [x] [(~ (~ a) b)]))"},
+    {"x = - - a", "(chunk (assign [x] [(- (- a))]))"},
+    {"x = (a + b) * c", "(chunk (assign [x] [(* (paren (+ a b)) c)]))"},
+    {"x = 2^-3^2", "(chunk (assign [x] [(^ 2 (- (^ 3 2)))]))"},
 };
 
 TEST(LuaParserTest, OperatorPriorityAndAssociativity) {
@@ -93,19 +97,20 @@ TEST(LuaParserTest, OperatorPriorityAndAssociativity) {
 }
 
 const std::vector<TreeCase> kCallCases = {
-    {"f\"s\"", "(call f \"s\")"},
-    {"f[[long]]", "(call f [[long]])"},
-    {"f{1, 2}", "(call f {1 2})"},
-    {"o:m(1)", "(: o m 1)"},
-    {"o:m\"s\"", "(: o m \"s\")"},
-    {"o:m{}", "(: o m {})"},
-    {"a.b.c:d(e)(f)", "(call (: (. (. a b) c) d e) f)"},
-    {"f()()", "(call (call f))"},
-    {"t[i].x(1)", "(call (. ([] t i) x) 1)"},
-    {"(f)(1)", "(call (paren f) 1)"},
-    {"x = s:sub(1, 5) == \"-zoom\"", "(= (x) ((== (: s sub 1 5) \"-zoom\")))"},
+    {"f\"s\"", "(chunk (callStatement (call f \"s\")))"},
+    {"f[[long]]", "(chunk (callStatement (call f [[long]])))"},
+    {"f{1, 2}", "(chunk (callStatement (call f (table 1 2))))"},
+    {"o:m(1)", "(chunk (callStatement (methodCall o m 1)))"},
+    {"o:m\"s\"", "(chunk (callStatement (methodCall o m \"s\")))"},
+    {"o:m{}", "(chunk (callStatement (methodCall o m (table))))"},
+    {"a.b.c:d(e)(f)", "(chunk (callStatement (call (methodCall (field (field a b) c) d e) f)))"},
+    {"f()()", "(chunk (callStatement (call (call f))))"},
+    {"t[i].x(1)", "(chunk (callStatement (call (field (index t i) x) 1)))"},
+    {"(f)(1)", "(chunk (callStatement (call (paren f) 1)))"},
+    {"x = s:sub(1, 5) == \"-zoom\"",
+     "(chunk (assign [x] [(== (methodCall s sub 1 5) \"-zoom\")]))"},
     {"self.trg:registerPlayerChatEvent(p, msg, false)",
-     "(: (. self trg) registerPlayerChatEvent p msg false)"},
+     "(chunk (callStatement (methodCall (field self trg) registerPlayerChatEvent p msg false)))"},
 };
 
 TEST(LuaParserTest, CallsMethodsAndSuffixes) {
@@ -113,14 +118,18 @@ TEST(LuaParserTest, CallsMethodsAndSuffixes) {
 }
 
 const std::vector<TreeCase> kTableCases = {
-    {"t = {1, x = 2; [\"-gg\"] = f, g(),}", "(= (t) ({1 x=2 [\"-gg\"]=f (call g)}))"},
-    {"t = {{}, {a = {b = 1}}}", "(= (t) ({{} {a={b=1}}}))"},
-    {"t = {x == 1}", "(= (t) ({(== x 1)}))"},
-    {"f = function(a) return a end", "(= (f) ((function (a) (return a))))"},
-    {"f(function() end, ...)", "(call f (function ()) ...)"},
-    {"local function g(...) local a, b = ... end", "(function local g (...) (local (a b) (...)))"},
-    {"x = nil or true and false", "(= (x) ((or nil (and true false))))"},
-    {"x = 0x1F + 1.5e3 + .5 + 0x.8p1", "(= (x) ((+ (+ (+ 0x1F 1.5e3) .5) 0x.8p1)))"},
+    {"t = {1, x = 2; [\"-gg\"] = f, g(),}",
+     "(chunk (assign [t] [(table 1 (= x 2) ([] \"-gg\" f) (call g))]))"},
+    {"t = {{}, {a = {b = 1}}}",
+     "(chunk (assign [t] [(table (table) (table (= a (table (= b 1)))))]))"},
+    {"t = {x == 1}", "(chunk (assign [t] [(table (== x 1))]))"},
+    {"f = function(a) return a end",
+     "(chunk (assign [f] [(function - [(param a)] [(returnStatement a)])]))"},
+    {"f(function() end, ...)", "(chunk (callStatement (call f (function - [] []) ...)))"},
+    {"local function g(...) local a, b = ... end",
+     "(chunk (function:local g [...] [(localAssign [a b] [...])]))"},
+    {"x = nil or true and false", "(chunk (assign [x] [(or nil (and true false))]))"},
+    {"x = 0x1F + 1.5e3 + .5 + 0x.8p1", "(chunk (assign [x] [(+ (+ (+ 0x1F 1.5e3) .5) 0x.8p1)]))"},
 };
 
 TEST(LuaParserTest, TablesFunctionsAndVarargs) {
@@ -128,24 +137,27 @@ TEST(LuaParserTest, TablesFunctionsAndVarargs) {
 }
 
 const std::vector<TreeCase> kBrokenCases = {
-    {"x = = 1 f()", "! (call f)", 1},
-    {"if x y then f() end g()", "! (call g)", 1},
-    {"for i 1, 2 do f() end g()", "! (call g)", 1},
-    {"while x do f( end g()", "(while x !) (call g)", 1},
-    {"local function f() x = end g()", "(function local f () !) (call g)", 1},
-    {"if x then y = ; f() end", "(if (if x ! (call f)))", 1},
-    {"f() end g()", "(call f) ! (call g)", 1},
-    {"f() until else g()", "(call f) ! ! (call g)", 2},
-    {"a.b f()", "! (call f)", 1},
-    {"f() = 1", "!", 1},
-    {"(a) = 1", "!", 1},
-    {"local 1 = 2 f()", "! (call f)", 1},
-    {"return 1 x = 2", "! (= (x) (2))", 1},
-    {"f( g()", "!", 1},
-    {"while true do if x then end", "!", 1},
-    {"x = {1, 2", "!", 1},
-    {"x = function(a b) end f()", "! (call f)", 1},
-    {"a = 1 @ b = 2", "(= (a) (1)) ! (= (b) (2))", 1},
+    {"x = = 1 f()", "(chunk (invalid x) (callStatement (call f)))", 1},
+    {"if x y then f() end g()", "(chunk (invalid if) (callStatement (call g)))", 1},
+    {"for i 1, 2 do f() end g()", "(chunk (invalid for) (callStatement (call g)))", 1},
+    {"while x do f( end g()", "(chunk (whileLoop x [(invalid f)]) (callStatement (call g)))", 1},
+    {"local function f() x = end g()",
+     "(chunk (function:local f [] [(invalid x)]) (callStatement (call g)))", 1},
+    {"if x then y = ; f() end",
+     "(chunk (ifStatement (if x [(invalid y) (callStatement (call f))])))", 1},
+    {"f() end g()", "(chunk (callStatement (call f)) (invalid end) (callStatement (call g)))", 1},
+    {"f() until else g()",
+     "(chunk (callStatement (call f)) (invalid until) (invalid else) (callStatement (call g)))", 2},
+    {"a.b f()", "(chunk (invalid a) (callStatement (call f)))", 1},
+    {"f() = 1", "(chunk (invalid f))", 1},
+    {"(a) = 1", "(chunk (invalid ())", 1},
+    {"local 1 = 2 f()", "(chunk (invalid local) (callStatement (call f)))", 1},
+    {"return 1 x = 2", "(chunk (invalid return) (assign [x] [2]))", 1},
+    {"f( g()", "(chunk (invalid f))", 1},
+    {"while true do if x then end", "(chunk (invalid while))", 1},
+    {"x = {1, 2", "(chunk (invalid x))", 1},
+    {"x = function(a b) end f()", "(chunk (invalid x) (callStatement (call f)))", 1},
+    {"a = 1 @ b = 2", "(chunk (assign [a] [1]) (invalid @) (assign [b] [2]))", 1},
 };
 
 TEST(LuaParserTest, BrokenStatementsAreGivenUpOneAtATime) {
@@ -153,21 +165,23 @@ TEST(LuaParserTest, BrokenStatementsAreGivenUpOneAtATime) {
 }
 
 const std::vector<TreeCase> kRejectedCases = {
-    {"x = 3a", "!", 1},
-    {"x = 1e", "!", 1},
-    {"x = 0x", "!", 1},
-    {"x = 1.2.3", "!", 1},
-    {"x = \"\\q\"", "!", 1},
-    {"x = \"\\300\"", "!", 1},
-    {"x = \"\\x4\"", "!", 1},
-    {"x = \"\\u{110000}\"", "!", 1},
-    {"x = \"open\nf()", "! (call f)", 1},
-    {"x = [[open", "!", 1},
-    {"break", "!", 1},
-    {"while x do local f = function() break end end", "(while x (local (f) ((function () !))))", 1},
-    {"function f() return ... end", "(function f () !)", 1},
-    {"x = \"\\255\\x41\\u{10FFFF}\\z  \\\n\"", "(= (x) (\"\\255\\x41\\u{10FFFF}\\z  \\\n\"))"},
-    {"x = ...", "(= (x) (...))"},
+    {"x = 3a", "(chunk (invalid x))", 1},
+    {"x = 1e", "(chunk (invalid x))", 1},
+    {"x = 0x", "(chunk (invalid x))", 1},
+    {"x = 1.2.3", "(chunk (invalid x))", 1},
+    {"x = \"\\q\"", "(chunk (invalid x))", 1},
+    {"x = \"\\300\"", "(chunk (invalid x))", 1},
+    {"x = \"\\x4\"", "(chunk (invalid x))", 1},
+    {"x = \"\\u{110000}\"", "(chunk (invalid x))", 1},
+    {"x = \"open\nf()", "(chunk (invalid x) (callStatement (call f)))", 1},
+    {"x = [[open", "(chunk (invalid x))", 1},
+    {"break", "(chunk (invalid break))", 1},
+    {"while x do local f = function() break end end",
+     "(chunk (whileLoop x [(localAssign [f] [(function - [] [(invalid break)])])]))", 1},
+    {"function f() return ... end", "(chunk (function f [] [(invalid return)]))", 1},
+    {"x = \"\\255\\x41\\u{10FFFF}\\z  \\\n\"",
+     "(chunk (assign [x] [\"\\255\\x41\\u{10FFFF}\\z  \\\n\"]))"},
+    {"x = ...", "(chunk (assign [x] [...]))"},
 };
 
 TEST(LuaParserTest, WhatLuaRejectsBesidesTheGrammar) {
@@ -207,18 +221,11 @@ TEST(LuaParserTest, CallsAndStatementsTakeTheLinesOfTheirTokens) {
     EXPECT_EQ(tree.line(parenCall), 7u);
 }
 
-// How deeply the printed tree nests its brackets: the tree's own depth, near enough.
-std::size_t printedDepth(const syntax::SyntaxTree& tree) {
-    std::size_t depth = 0;
-    std::size_t most = 0;
-    for (const char c : testing::printLuaTree(tree)) {
-        if (c == '(' || c == '{') {
-            most = std::max(most, ++depth);
-        } else if ((c == ')' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return most;
+// How deep the tree nests, after checking it keeps the tree's contract.
+std::uint32_t checkedDepth(const syntax::SyntaxTree& tree) {
+    const testing::LuaTreeShape shape = testing::luaTreeShape(tree);
+    EXPECT_EQ(shape.problem, "");
+    return shape.depth;
 }
 
 std::string repeat(std::string_view part, std::size_t n) {
@@ -264,9 +271,23 @@ TEST(LuaParserTest, NestingIsBoundedAndChainsStayShallow) {
         EXPECT_EQ(deep.syntaxErrors(), c.errors);
         const std::string deeperScript = c.script(1000);
         const syntax::SyntaxTree deeper = parseLua(deeperScript);
-        EXPECT_LE(printedDepth(deep), 3 * syntax::kMaxDepth);
-        EXPECT_LE(printedDepth(deeper), 3 * syntax::kMaxDepth);
+        EXPECT_LE(checkedDepth(deep), 4 * syntax::kMaxDepth);
+        EXPECT_LE(checkedDepth(deeper), 4 * syntax::kMaxDepth);
     }
+}
+
+// Long chains inside each other's operands: no error (Lua reads chains without levels of
+// their own), and the tree still bounded.
+std::string chainsInChains(std::size_t nesting) {
+    const std::string chain = "1" + repeat(" + 1", 300);
+    return "x = " + repeat(chain + " + (", nesting) + chain + repeat(")", nesting);
+}
+
+TEST(LuaParserTest, ChainsInsideChainsStayShallowWithoutErrors) {
+    const std::string script = chainsInChains(40);
+    const syntax::SyntaxTree tree = parseLua(script);
+    EXPECT_EQ(tree.syntaxErrors(), 0u);
+    EXPECT_LE(checkedDepth(tree), 4 * syntax::kMaxDepth);
 }
 
 TEST(LuaParserTest, NestingRightUnderTheBoundParses) {
@@ -291,9 +312,9 @@ TEST(LuaParserTest, HostileBytesEndWithoutACrash) {
     }
     const syntax::SyntaxTree tree = parseLua(junk);
     EXPECT_GT(tree.syntaxErrors(), 0u);
-    EXPECT_LE(printedDepth(tree), 3 * syntax::kMaxDepth);
+    EXPECT_LE(checkedDepth(tree), 4 * syntax::kMaxDepth);
     EXPECT_EQ(parseLua("").syntaxErrors(), 0u);
-    EXPECT_EQ(testing::printLuaTree(parseLua("\xEF\xBB\xBF-- only a comment")), "");
+    EXPECT_EQ(testing::printTree(parseLua("\xEF\xBB\xBF-- only a comment")), "(chunk)");
 }
 
 // Every Lua script of the shared maps parses without an error.
@@ -365,6 +386,7 @@ TEST(LuaParserTest, FindsAnErrorExactlyWhereLuacDoes) {
         scripts.push_back("x = 1" + repeat(" .. 1", n));
         scripts.push_back("x = 1" + repeat(" + 1", n));
     }
+    scripts.push_back(chainsInChains(40));
     scripts.push_back(testing::luaSampleScript(64 * 1024));
     const LuacJudge luac;
     for (const std::string& script : scripts) {
