@@ -27,7 +27,8 @@
 // `function if do while for repeat` against `end until` on the way. A stray `end`,
 // `else`, `elseif` or `until` at the top level is one invalid node of its own. Not
 // checked: goto targets and duplicate labels, and luac's limits on locals, upvalues and
-// constants.
+// constants. Names may hold bytes of 0x80 and above (the tokenizer reads UTF-8 text in a
+// name as part of it), which luac rejects.
 //
 // Depth. Blocks and expressions nest at most kMaxDepth deep, counted together as Lua
 // counts its own levels; a statement that nests deeper is given up as a syntax error.
