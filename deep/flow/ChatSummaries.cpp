@@ -18,7 +18,8 @@ void ChatFinder::findRegistrations() {
             continue; // a script's own function of that name
         }
         const Value text = flow_.evaluate(flow_.argumentAt(native, kTextArgument));
-        if (text.hasTexts()) {
+        // A wrapper's own parameter holds its callers' texts: they count at the callers.
+        if (text.hasTexts() && text.paramIndex() < 0) {
             registerAt(native, kNone, text.texts, false);
         }
         const FunctionId in = graph_.enclosing(native);
@@ -98,7 +99,7 @@ void ChatFinder::applyWrappers() {
                 return;
             }
             const Value text = flow_.evaluate(flow_.argumentAt(call, w.parameter));
-            if (text.hasTexts()) {
+            if (text.hasTexts() && text.paramIndex() < 0) {
                 registerAt(call, k, text.texts, w.folded);
             }
             const FunctionId in = graph_.enclosing(call);
