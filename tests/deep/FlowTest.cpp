@@ -24,7 +24,7 @@ constexpr ScriptLanguage kJass = ScriptLanguage::jass;
 constexpr ScriptLanguage kLua = ScriptLanguage::lua;
 
 syntax::SyntaxTree parse(std::string_view script, ScriptLanguage language) {
-    return language == kLua ? lua::parseLua(script) : jass::parseJass(script);
+    return language == kLua ? lua::parseLua(script) : parseJass(script);
 }
 
 std::string joined(const std::vector<std::string>& texts) {
@@ -160,7 +160,8 @@ TEST(FlowTest, LuaForms) {
           "prefix L8 -x", "compared L9 -help anyCase"}},
         {"methods: self and obj:m(a)",
          "Cmd = {}\n"
-         "function Cmd:add(text) TriggerRegisterPlayerChatEvent(self.t, Player(0), text, true) end\n"
+         "function Cmd:add(text) TriggerRegisterPlayerChatEvent(self.t, Player(0), text, true) "
+         "end\n"
          "function Cmd:check(m) if m == \"-who\" then end end\n"
          "function init() local c = Cmd c:add(\"-m\")\n"
          "  c:check(GetEventPlayerChatString()) end\n",
@@ -172,7 +173,9 @@ TEST(FlowTest, LuaForms) {
 TEST(FlowTest, LuaMustNotCount) {
     runCases({
         {"a comparison with a unit's name",
-         "function f() if GetUnitName(u) == \"Footman\" then end end\n", kLua, {}},
+         "function f() if GetUnitName(u) == \"Footman\" then end end\n",
+         kLua,
+         {}},
         {"a function that never sees the message",
          "function f(x) if x == \"-q\" then end end\n"
          "function g() f(\"abc\") end\n",
@@ -184,10 +187,12 @@ TEST(FlowTest, LuaMustNotCount) {
          kLua,
          {}},
         {"the message joined with more is no longer the message",
-         "function f() if GetEventPlayerChatString() .. \"x\" == \"-ax\" then end end\n", kLua,
+         "function f() if GetEventPlayerChatString() .. \"x\" == \"-ax\" then end end\n",
+         kLua,
          {}},
         {"a registration whose text is unknown",
-         "function f() TriggerRegisterPlayerChatEvent(t, p, GetUnitName(u), true) end\n", kLua,
+         "function f() TriggerRegisterPlayerChatEvent(t, p, GetUnitName(u), true) end\n",
+         kLua,
          {}},
     });
 }
