@@ -197,5 +197,193 @@ TEST(FlowTest, LuaMustNotCount) {
     });
 }
 
+TEST(FlowTest, JassForms) {
+    runCases({
+        {"the message passed on as an argument, case-folded",
+         "function OnCommand takes string s returns nothing\n"
+         "  local boolean b\n"
+         "  if s == \"-r\" then\n"
+         "  endif\n"
+         "  set b = SubString(s, 0, 4) == \"-gf \"\n"
+         "endfunction\n"
+         "function Chat takes nothing returns nothing\n"
+         "  call OnCommand(StringCase(GetEventPlayerChatString(), false))\n"
+         "endfunction\n",
+         kJass,
+         {"compared L3 -r anyCase", "prefix L5 -gf  anyCase"}},
+        {"the message kept in a global and read by another trigger's actions",
+         "globals\n"
+         "  string lastChat = \"\"\n"
+         "endglobals\n"
+         "function Keep takes nothing returns nothing\n"
+         "  set lastChat = GetEventPlayerChatString()\n"
+         "  call TriggerExecute(modes)\n"
+         "endfunction\n"
+         "function Modes takes nothing returns nothing\n"
+         "  if SubStringBJ(lastChat, 2, 3) == \"ap\" then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"part L9 ap"}},
+        {"texts in an array, registered in a loop",
+         "globals\n"
+         "  string array cmds\n"
+         "  integer n = 0\n"
+         "endglobals\n"
+         "function Init takes nothing returns nothing\n"
+         "  local integer j = 0\n"
+         "  set cmds[n] = \"ssb\"\n"
+         "  set n = n + 1\n"
+         "  set cmds[n] = \"-ms\"\n"
+         "  loop\n"
+         "    exitwhen j > n\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(i), cmds[j], true)\n"
+         "    set j = j + 1\n"
+         "  endloop\n"
+         "endfunction\n",
+         kJass,
+         {"reg L12 ssb,-ms"}},
+        {"codes compared with pieces of the message",
+         "globals\n"
+         "  string array modes\n"
+         "endglobals\n"
+         "function Setup takes nothing returns nothing\n"
+         "  set modes[1] = \"ap\"\n"
+         "  set modes[2] = \"sd\"\n"
+         "endfunction\n"
+         "function Read takes nothing returns nothing\n"
+         "  local string s = GetEventPlayerChatString()\n"
+         "  local integer i = 1\n"
+         "  local integer k = 1\n"
+         "  if modes[k] == SubString(s, i, i + 2) then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"part L12 ap,sd"}},
+        {"a loop that cuts the message at spaces: the first word, a later word",
+         "function Words takes nothing returns nothing\n"
+         "  local string s = GetEventPlayerChatString()\n"
+         "  local string array w\n"
+         "  local integer i = 0\n"
+         "  local integer a = 0\n"
+         "  local integer n = 0\n"
+         "  loop\n"
+         "    exitwhen i > StringLength(s)\n"
+         "    if SubString(s, i, i + 1) == \" \" then\n"
+         "      set w[n] = SubString(s, a, i)\n"
+         "      set n = n + 1\n"
+         "      set a = i + 1\n"
+         "    endif\n"
+         "    set i = i + 1\n"
+         "  endloop\n"
+         "  if w[0] == \"-kick\" then\n"
+         "  endif\n"
+         "  if w[1] == \"red\" then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"prefix L16 -kick", "part L18 red"}},
+        {"wrappers two levels deep",
+         "function reg takes player p, string s, boolean b returns nothing\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, s, b)\n"
+         "endfunction\n"
+         "function Reg takes player p, boolean b, string s returns nothing\n"
+         "  call reg(p, s, b)\n"
+         "endfunction\n"
+         "function Init takes nothing returns nothing\n"
+         "  call Reg(Player(3), true, \"-nomana\")\n"
+         "endfunction\n",
+         kJass,
+         {"reg L8 -nomana via L5 via L2 player=Player match=true"}},
+        {"a local given its text where it is declared; constants, joins, the string table",
+         "globals\n"
+         "  constant string PREFIX = \"-\"\n"
+         "endglobals\n"
+         "function Init takes nothing returns nothing\n"
+         "  local string c = \"-time\"\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, c, true)\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, PREFIX + \"help\", true)\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, \"TRIGSTR_007\", true)\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, \"TRIGSTR_008\", true)\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, \"\", false)\n"
+         "endfunction\n",
+         kJass,
+         {"reg L6 -time", "reg L7 -help", "reg L8 -fromtable", "reg L10 "},
+         "STRING 7\n{\n-fromtable\n}\n"},
+        {"a helper predicate, and a getter of the message",
+         "function StartsWith takes string s, string p returns boolean\n"
+         "  return SubString(s, 0, StringLength(p)) == p\n"
+         "endfunction\n"
+         "function Msg takes nothing returns string\n"
+         "  return GetEventPlayerChatString()\n"
+         "endfunction\n"
+         "function Chat takes nothing returns nothing\n"
+         "  if StartsWith(Msg(), \"-d\") then\n"
+         "  endif\n"
+         "  if StartsWith(GetUnitName(u), \"-notme\") then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"prefix L8 -d"}},
+        {"a helper wrapped by another helper",
+         "function Eq takes string a, string b returns boolean\n"
+         "  return a == b\n"
+         "endfunction\n"
+         "function IsCmd takes string m, string c returns boolean\n"
+         "  return Eq(StringCase(m, false), c)\n"
+         "endfunction\n"
+         "function Chat takes nothing returns nothing\n"
+         "  if IsCmd(GetEventPlayerChatString(), \"-gg\") then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"compared L8 -gg anyCase"}},
+    });
+}
+
+TEST(FlowTest, JassMustNotCount) {
+    runCases({
+        {"a comparison with a unit's name",
+         "function F takes nothing returns nothing\n"
+         "  if GetUnitName(u) == \"Footman\" then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {}},
+        {"a function that never sees the message",
+         "function F takes string x returns nothing\n"
+         "  if x == \"-q\" then\n"
+         "  endif\n"
+         "endfunction\n"
+         "function G takes nothing returns nothing\n"
+         "  call F(\"abc\")\n"
+         "endfunction\n",
+         kJass,
+         {}},
+        {"StringHash comparisons, a missing string table entry",
+         "function F takes nothing returns nothing\n"
+         "  if StringHash(GetEventPlayerChatString()) == StringHash(\"-x\") then\n"
+         "  endif\n"
+         "  call TriggerRegisterPlayerChatEvent(t, p, \"TRIGSTR_009\", true)\n"
+         "endfunction\n",
+         kJass,
+         {}},
+        {"mutual recursion passing the message on",
+         "function A takes string s returns nothing\n"
+         "  call B(s)\n"
+         "endfunction\n"
+         "function B takes string s returns nothing\n"
+         "  call A(s)\n"
+         "  if s == \"-loop\" then\n"
+         "  endif\n"
+         "endfunction\n"
+         "function C takes nothing returns nothing\n"
+         "  call A(GetEventPlayerChatString())\n"
+         "endfunction\n",
+         kJass,
+         {"compared L6 -loop"}},
+    });
+}
+
 } // namespace
 } // namespace quorvell::deep::flow
