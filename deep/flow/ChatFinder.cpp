@@ -112,7 +112,9 @@ void ChatFinder::findComparisons() {
         if (!op.is(Punct::equal) && !op.is(Punct::notEqual)) {
             continue;
         }
-        compareSides(i, flow_.evaluate(n.a), flow_.evaluate(n.b));
+        if (flow_.maybeText(n.a) && flow_.maybeText(n.b)) {
+            compareSides(i, flow_.evaluate(n.a), flow_.evaluate(n.b));
+        }
     }
 }
 
@@ -133,7 +135,7 @@ void ChatFinder::findPatternCalls(std::string_view name) {
         const NodeIndex plainArg = flow_.argumentAt(call, 3);
         const bool plain = name == "find" && plainArg != syntax::kNoNode &&
                            tree_.node(plainArg).tag == NodeTag::literal &&
-                           tree_.text(plainArg) == "true";
+                           nodeText(tree_, plainArg) == "true";
         for (const std::uint32_t id : flow_.texts().ids(patterns.texts)) {
             const PatternText p = patternText(flow_.texts().text(id), plain);
             if (p.found) {

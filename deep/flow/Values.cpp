@@ -106,7 +106,8 @@ TextSetId TextStore::single(std::string_view text) {
     if (text.size() > kMaxTextBytes) {
         return kTopTexts;
     }
-    scratch_.assign(1, intern(std::string(text)));
+    const auto found = ids_.find(text);
+    scratch_.assign(1, found != ids_.end() ? found->second : intern(std::string(text)));
     return add(scratch_);
 }
 
