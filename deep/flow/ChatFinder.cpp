@@ -40,7 +40,9 @@ ChatUses ChatFinder::run() {
     const auto byToken = [&](const auto& a, const auto& b) {
         return tree_.node(a.at).token < tree_.node(b.at).token;
     };
-    std::stable_sort(uses_.comparisons.begin(), uses_.comparisons.end(), byToken);
+    if (!std::is_sorted(uses_.comparisons.begin(), uses_.comparisons.end(), byToken)) {
+        std::stable_sort(uses_.comparisons.begin(), uses_.comparisons.end(), byToken);
+    }
     return std::move(uses_);
 }
 

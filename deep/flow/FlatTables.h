@@ -10,6 +10,13 @@
 
 namespace quorvell::deep::flow {
 
+inline std::uint64_t mix64(std::uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdull;
+    k ^= k >> 33;
+    return k;
+}
+
 inline std::uint64_t hashBytes(std::string_view s) {
     // FNV-1a over 8-byte words, then a final mix: names are short, so this is a few
     // multiplications per name.
@@ -25,15 +32,7 @@ inline std::uint64_t hashBytes(std::string_view s) {
     if (i < s.size()) {
         std::memcpy(&tail, s.data() + i, s.size() - i);
     }
-    h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 32);
-}
-
-inline std::uint64_t mix64(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    return k;
+    return mix64((h ^ tail) * 0x9E3779B97F4A7C15ull);
 }
 
 // 64-bit keys (any but kEmptyKey) to 32-bit values.
@@ -108,7 +107,7 @@ class Interner {
         while (c < expected * 2) {
             c *= 2;
         }
-        slots_.assign(c, kAbsent);
+        slots_.assign(c, Slot{});
         names_.reserve(expected);
     }
 
@@ -117,25 +116,27 @@ class Interner {
             grow();
         }
         const std::uint64_t h = hashBytes(name);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
         std::size_t i = h & (slots_.size() - 1);
-        while (slots_[i] != kAbsent) {
-            if (hashes_[slots_[i]] == h && names_[slots_[i]] == name) {
-                return slots_[i];
+        while (slots_[i].id != kAbsent) {
+            if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
+                return slots_[i].id;
             }
             i = (i + 1) & (slots_.size() - 1);
         }
-        slots_[i] = static_cast<std::uint32_t>(names_.size());
+        slots_[i] = Slot{static_cast<std::uint32_t>(names_.size()), tag};
         names_.push_back(name);
         hashes_.push_back(h);
-        return slots_[i];
+        return slots_[i].id;
     }
     // The number of `name`, or kAbsent.
     std::uint32_t find(std::string_view name) const {
         const std::uint64_t h = hashBytes(name);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
         std::size_t i = h & (slots_.size() - 1);
-        while (slots_[i] != kAbsent) {
-            if (hashes_[slots_[i]] == h && names_[slots_[i]] == name) {
-                return slots_[i];
+        while (slots_[i].id != kAbsent) {
+            if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
+                return slots_[i].id;
             }
             i = (i + 1) & (slots_.size() - 1);
         }
@@ -145,17 +146,21 @@ class Interner {
     std::size_t size() const { return names_.size(); }
 
   private:
+    struct Slot {
+        std::uint32_t id = kAbsent;
+        std::uint32_t tag = 0; // the hash's high half: most mismatches end here
+    };
     void grow() {
-        slots_.assign(slots_.size() * 2, kAbsent);
+        slots_.assign(slots_.size() * 2, Slot{});
         for (std::uint32_t id = 0; id < names_.size(); ++id) {
             std::size_t i = hashes_[id] & (slots_.size() - 1);
-            while (slots_[i] != kAbsent) {
+            while (slots_[i].id != kAbsent) {
                 i = (i + 1) & (slots_.size() - 1);
             }
-            slots_[i] = id;
+            slots_[i] = Slot{id, static_cast<std::uint32_t>(hashes_[id] >> 32)};
         }
     }
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::vector<std::string_view> names_;
     std::vector<std::uint64_t> hashes_;
 };
