@@ -15,6 +15,7 @@
 #include "deep/DeepScan.h"
 #include "deep/JassTokenizer.h"
 #include "deep/LuaTokenizer.h"
+#include "deep/jass/JassParser.h"
 #include "map/MapArchiveReader.h"
 #include "map/StormApi.h"
 #include "scan/ScanDriver.h"
@@ -196,6 +197,35 @@ void DeepScan(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The map's script, read once through the same reader.
+const std::string& benchMapScript() {
+    static const std::string script = [] {
+        const std::string map = benchMap();
+        if (map.empty() || access(map.c_str(), R_OK) != 0) {
+            return std::string();
+        }
+        MapArchiveReader reader(systemStormApi());
+        return std::string(reader.readInnerFile(Text(map), Text("war3map.j")).view());
+    }();
+    return script;
+}
+
+void ParseJassMap(benchmark::State& state) {
+    const std::string& script = benchMapScript();
+    if (script.empty()) {
+        state.SkipWithError("skipped: the shared maps folder (../shared/maps) or the map is absent");
+        return;
+    }
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        nodes = deep::parseJass(script).nodeCount();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+BENCHMARK(ParseJassMap)->Name("Parse/JassMap")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeJass)->Name("Tokenize/Jass")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeLua)->Name("Tokenize/Lua")->Unit(benchmark::kMillisecond);
 BENCHMARK(FindJass)->Name("Find/Jass")->Unit(benchmark::kMillisecond);

@@ -1,82 +1,14 @@
 #include "deep/jass/JassParser.h"
 
-#include "deep/JassTokenizer.h"
 #include "deep/jass/Parser.h"
 
 #include <array>
-#include <cstring>
 
 namespace quorvell::deep {
 
 namespace jass {
 
 namespace {
-
-constexpr std::string_view kEndfunction = "endfunction";
-constexpr std::size_t kTokenBatch = 1024;
-
-// Guesses of the arrays' sizes from the script's (World Editor output has about one
-// token per five bytes, a node per token and a half, a list word per two tokens); a
-// guess too small costs one growth, one too large only address space.
-constexpr std::size_t kBytesPerToken = 4;
-
-bool startsWithEndfunction(const char* p, std::size_t size) {
-    return size > kEndfunction.size() && p[0] == 'e' &&
-           std::memcmp(p, kEndfunction.data(), kEndfunction.size()) == 0;
-}
-
-bool endsWithEndfunction(const char* p, std::size_t size) {
-    return size > kEndfunction.size() && p[size - 1] == 'n' &&
-           std::memcmp(p + size - kEndfunction.size(), kEndfunction.data(), kEndfunction.size()) ==
-               0;
-}
-
-void pushToken(const Token& t, std::string_view script, std::vector<Token>& tokens,
-               std::vector<Keyword>& keywords) {
-    tokens.push_back(t);
-    keywords.push_back(t.kind == TokenKind::name ? jassKeyword(t.text(script)) : Keyword::none);
-}
-
-// A name glued to `endfunction` on either side is cut into its parts: `endfunction`
-// first as often as it leads, then a tail of `endfunction` after what stands before it.
-void pushName(Token t, std::string_view script, std::vector<Token>& tokens,
-              std::vector<Keyword>& keywords) {
-    const auto cut = [&](std::uint32_t at) {
-        Token head = t;
-        head.end = at;
-        pushToken(head, script, tokens, keywords);
-        t.begin = at;
-    };
-    while (startsWithEndfunction(script.data() + t.begin, t.size())) {
-        cut(t.begin + static_cast<std::uint32_t>(kEndfunction.size()));
-    }
-    if (endsWithEndfunction(script.data() + t.begin, t.size())) {
-        cut(t.end - static_cast<std::uint32_t>(kEndfunction.size()));
-    }
-    pushToken(t, script, tokens, keywords);
-}
-
-void readTokens(std::string_view script, std::vector<Token>& tokens,
-                std::vector<Keyword>& keywords) {
-    tokens.reserve(script.size() / kBytesPerToken + 16);
-    keywords.reserve(tokens.capacity());
-    JassTokenizer tokenizer(script);
-    std::array<Token, kTokenBatch> batch;
-    for (;;) {
-        const std::size_t n = tokenizer.read(batch.data(), batch.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const Token& t = batch[i];
-            if (t.kind == TokenKind::name && t.size() > kEndfunction.size()) {
-                pushName(t, script, tokens, keywords);
-            } else {
-                pushToken(t, script, tokens, keywords);
-            }
-        }
-        if (n == 0 || batch[n - 1].kind == TokenKind::end) {
-            return;
-        }
-    }
-}
 
 constexpr std::size_t kKeywordCount = static_cast<std::size_t>(Keyword::kwNil) + 1;
 
@@ -121,42 +53,10 @@ ListIndex Parser::ListBuilder::finish(syntax::SyntaxTree& tree) {
     return list;
 }
 
-Parser::Parser(syntax::SyntaxTree& tree, std::span<const Keyword> keywords)
-    : tree_(tree), script_(tree.script()), tokens_(tree.tokens().data()), keywords_(keywords) {
-    kw_ = keywords_[0];
+Parser::Parser(syntax::SyntaxTree& tree)
+    : tree_(tree), script_(tree.script()), tokens_(tree.tokens().data()) {
+    kw_ = keywordAt(0);
     scratch_.reserve(4096);
-}
-
-void Parser::advance() {
-    ++steps_;
-    if (glueRest_ != Keyword::none) {
-        kw_ = glueRest_;
-        glueRest_ = Keyword::none;
-        return;
-    }
-    if (!atEnd()) {
-        ++pos_;
-    }
-    kw_ = keywords_[pos_];
-}
-
-bool Parser::splitGlue() {
-    const std::string_view word = text();
-    constexpr std::size_t kMinKeyword = 2;
-    constexpr std::size_t kMaxKeyword = 11;
-    for (std::size_t k = kMinKeyword; k <= kMaxKeyword && k + kMinKeyword <= word.size(); ++k) {
-        const Keyword first = jassKeyword(word.substr(0, k));
-        if (first == Keyword::none) {
-            continue;
-        }
-        const Keyword rest = jassKeyword(word.substr(k));
-        if (rest != Keyword::none) {
-            kw_ = first;
-            glueRest_ = rest;
-            return true;
-        }
-    }
-    return false;
 }
 
 NodeIndex Parser::add(NodeTag tag, TokenIndex token, std::uint32_t a, std::uint32_t b,
@@ -197,14 +97,9 @@ void Parser::parseChunk() {
 }
 
 void Parser::item(ListBuilder& items) {
-    if (atIdentifier()) {
-        if (text().size() > 8 && text().ends_with("function")) {
-            // a word glued to `function` (`constantfunction`) opens a function
-            const bool constant = text() == "constantfunction";
-            function(pos_, constant ? syntax::kConstant : 0, items);
-            return;
-        }
-        splitGlue();
+    if (atIdentifier() && !splitGlue() && text().size() > 8 && text().ends_with("function")) {
+        function(pos_, 0, items); // a word glued to `function` opens a function
+        return;
     }
     const TokenIndex first = pos_;
     switch (kw_) {
@@ -339,10 +234,9 @@ bool Parser::header(ListBuilder& params) {
     if (!atIdentifier()) {
         return false;
     }
-    const std::string_view type = text();
-    if (type.size() > 5 && type.ends_with("local")) {
-        kw_ = Keyword::kwLocal; // `nothinglocal`: the rest of this word starts the body
-    } else {
+    // A header ends its line: a word after it on the same line was glued to the type.
+    const std::uint32_t line = tok().line;
+    if (tokens_[pos_ + 1].line != line || !splitGlueAfterType()) {
         advance();
     }
     return true;
@@ -399,7 +293,6 @@ void Parser::function(TokenIndex first, std::uint8_t flags, ListBuilder& items) 
 // the next item starts, when it has none).
 void Parser::giveUpFunction(TokenIndex first, ListBuilder& items) {
     tree_.countSyntaxError();
-    glueRest_ = Keyword::none;
     while (!atEnd()) {
         if (kw_ == Keyword::kwEndfunction) {
             advance();
@@ -427,11 +320,10 @@ void Parser::skipTypeLine() {
 
 syntax::SyntaxTree parseJass(std::string_view script) {
     syntax::SyntaxTree tree(script, ScriptLanguage::jass);
-    std::vector<Keyword> keywords;
-    jass::readTokens(script, tree.tokens(), keywords);
+    jass::readTokens(script, tree.tokens());
     const std::size_t tokens = tree.tokens().size();
-    tree.reserve(tokens + tokens / 2 + 16, tokens / 2 + 16);
-    jass::Parser parser(tree, keywords);
+    tree.reserve(tokens + 16, tokens * 3 / 4 + 16);
+    jass::Parser parser(tree);
     parser.parseChunk();
     return tree;
 }

@@ -25,9 +25,12 @@
 //   - a word that starts with `endfunction` or ends with it is cut there into two tokens
 //     (`endfunctionfunction` -> `endfunction` `function`, `returnendfunction` -> `return`
 //     `endfunction`); the tree's token array holds the parts;
-//   - a statement's first word made of two keywords (`returnendif`) is read as both;
-//   - an item's word that ends in `function` opens a function (`constantfunction f`);
-//   - a return type glued to `local` (`nothinglocal`) is read as both;
+//   - a word made of keywords where a keyword may stand (a statement's or an item's
+//     first word, the word after a condition) is read as each of them in turn:
+//     `returnendif`, `thencall`, `constantfunction`;
+//   - any other item word that ends in `function` opens a function;
+//   - a return type with keywords glued after it, when the header's line goes on
+//     (`returns nothinglocal integer i`), is read as the type and those keywords;
 //   - a statement word closes the brackets a line left open: `call f(a, b` and the next
 //     line `call g()` give two calls; every line end (LF, CRLF or a bare CR) is blank.
 // Forgiveness: a statement that does not parse becomes `invalid` and parsing goes on at

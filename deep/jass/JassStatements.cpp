@@ -29,7 +29,11 @@ bool Parser::endsBlock(BlockKind kind) const {
 }
 
 void Parser::block(BlockKind kind, ListBuilder& body) {
-    while (!endsBlock(kind)) {
+    for (;;) {
+        splitGlue(); // `elseif(c)thencall`: the glued word may close the block
+        if (endsBlock(kind)) {
+            return;
+        }
         body.push(statement());
     }
 }
@@ -44,9 +48,7 @@ NodeIndex Parser::statement() {
     if (kw_ == Keyword::kwDebug) {
         advance();
     }
-    if (atIdentifier()) {
-        splitGlue();
-    }
+    splitGlue();
     NodeIndex n = syntax::kNoNode;
     switch (kw_) {
     case Keyword::kwLocal:
@@ -180,6 +182,7 @@ NodeIndex Parser::ifStatement() {
         NodeIndex cond = syntax::kNoNode;
         if (hasCondition) {
             cond = condition();
+            splitGlue(); // `thenreturn`
             if (kw_ == Keyword::kwThen) {
                 advance();
             }
@@ -221,7 +224,7 @@ NodeIndex Parser::exitwhenStatement() {
 NodeIndex Parser::returnStatement() {
     const TokenIndex ret = pos_;
     const std::uint32_t line = tok().line;
-    const bool glued = glueRest_ != Keyword::none;
+    const bool glued = moreGlue();
     advance();
     if (glued || atEnd() || tok().line != line || isStatementWord(kw_)) {
         return add(NodeTag::returnStatement, ret);

@@ -6,6 +6,7 @@
 #include "deep/Keywords.h"
 #include "deep/syntax/SyntaxTree.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -24,10 +25,21 @@ bool isStatementWord(Keyword k);
 // which also starts an expression, and `then`).
 bool closesBrackets(Keyword k);
 
+// The tokenizer's stream into `tokens`, words glued to `endfunction` cut there.
+void readTokens(std::string_view script, std::vector<Token>& tokens);
+
+// The keywords a glued word is read as, in order (`thenreturnendif`: then, return, endif).
+inline constexpr std::size_t kMaxGlueParts = 8;
+struct GlueParts {
+    std::array<Keyword, kMaxGlueParts> words{};
+    std::uint8_t count = 0; // 0: the current word is read as it stands
+    std::uint8_t next = 0;  // the part advance() reads next
+};
+
 class Parser {
   public:
-    // `keywords` holds the keyword of each of the tree's tokens (Keyword::none for others).
-    Parser(syntax::SyntaxTree& tree, std::span<const Keyword> keywords);
+    // The tree holds the script's tokens.
+    explicit Parser(syntax::SyntaxTree& tree);
 
     // Reads every item into the chunk (node 0).
     void parseChunk();
@@ -79,7 +91,15 @@ class Parser {
     bool atLineStart() const { return pos_ > 0 && tokens_[pos_ - 1].line < tok().line; }
     std::string_view text() const { return tok().text(script_); }
     void advance();
-    bool splitGlue(); // a word of two keywords (`returnendif`) is read as both
+    Keyword keywordAt(TokenIndex i) const;
+    // A word made of keywords (`returnendif`) is read as each of them in turn, the
+    // first one now; false (and nothing changes) for any other word.
+    bool splitGlue();
+    // The current word is a type with keywords glued after it (`nothinglocal`): the type
+    // counts as read and the keywords follow; false for any other word.
+    bool splitGlueAfterType();
+    void readGlue();
+    bool moreGlue() const { return glue_.next < glue_.count; }
     NodeIndex add(NodeTag tag, TokenIndex token, std::uint32_t a = 0, std::uint32_t b = 0,
                   std::uint8_t flags = 0);
     NodeIndex giveUp(std::uint64_t firstStep, TokenIndex first);
@@ -127,11 +147,10 @@ class Parser {
     syntax::SyntaxTree& tree_;
     std::string_view script_;
     const Token* tokens_;
-    std::span<const Keyword> keywords_;
     TokenIndex pos_ = 0;
-    Keyword kw_ = Keyword::none;       // the current word's keyword (or its glued part's)
-    Keyword glueRest_ = Keyword::none; // the glued word's part still to come
-    std::uint64_t steps_ = 0;          // advances so far: whether a rule moved on
+    Keyword kw_ = Keyword::none; // the current word's keyword (or its glued part's)
+    GlueParts glue_;
+    std::uint64_t steps_ = 0; // advances so far: whether a rule moved on
     std::uint32_t depth_ = 0;
     std::uint32_t openIfs_ = 0;   // if blocks being read around the current statement
     std::uint32_t openLoops_ = 0; // loop blocks likewise

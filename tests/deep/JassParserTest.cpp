@@ -137,6 +137,16 @@ TEST(JassParserTest, GluedScripts) {
          "function C takes nothing returns nothing\nif a then\nendifendfunction\n",
          "(chunk (function A [] [(returnStatement)]) (function B [] [(returnStatement x)]) "
          "(function C [] [(ifStatement (if a []))]))"},
+        {"words made of keywords, each read in turn",
+         "function A takes nothing returns nothingcall f()\n"
+         "if(a)thenreturnendif\ncall g()\n"
+         "if b thencall h()elsecall k()endif\n"
+         "loop\nexitwhen c\nendloopendfunction\nconstantfunction B takes nothing returns integer\n"
+         "return 1\nendfunction\n",
+         "(chunk (function A [] [(callStatement (call f)) (ifStatement (if (paren a) "
+         "[(returnStatement)])) (callStatement (call g)) (ifStatement (if b [(callStatement "
+         "(call h))]) (elsecall [(callStatement (call k))])) (loop [(exitwhen c)])]) "
+         "(function:constant B [] [(returnStatement 1)]))"},
         {"bare CRs between statements",
          "function A takes nothing returns nothing\rif(a==\"-cr\")then\rendif\r"
          "call f()\rendfunction\r",
