@@ -40,7 +40,9 @@ ChatUses ChatFinder::run() {
     const auto byToken = [&](const auto& a, const auto& b) {
         return tree_.node(a.at).token < tree_.node(b.at).token;
     };
-    std::stable_sort(uses_.comparisons.begin(), uses_.comparisons.end(), byToken);
+    if (!std::is_sorted(uses_.comparisons.begin(), uses_.comparisons.end(), byToken)) {
+        std::stable_sort(uses_.comparisons.begin(), uses_.comparisons.end(), byToken);
+    }
     return std::move(uses_);
 }
 
@@ -112,7 +114,9 @@ void ChatFinder::findComparisons() {
         if (!op.is(Punct::equal) && !op.is(Punct::notEqual)) {
             continue;
         }
-        compareSides(i, flow_.evaluate(n.a), flow_.evaluate(n.b));
+        if (flow_.maybeText(n.a) && flow_.maybeText(n.b)) {
+            compareSides(i, flow_.evaluate(n.a), flow_.evaluate(n.b));
+        }
     }
 }
 
@@ -133,7 +137,7 @@ void ChatFinder::findPatternCalls(std::string_view name) {
         const NodeIndex plainArg = flow_.argumentAt(call, 3);
         const bool plain = name == "find" && plainArg != syntax::kNoNode &&
                            tree_.node(plainArg).tag == NodeTag::literal &&
-                           tree_.text(plainArg) == "true";
+                           nodeText(tree_, plainArg) == "true";
         for (const std::uint32_t id : flow_.texts().ids(patterns.texts)) {
             const PatternText p = patternText(flow_.texts().text(id), plain);
             if (p.found) {

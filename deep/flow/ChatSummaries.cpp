@@ -18,7 +18,8 @@ void ChatFinder::findRegistrations() {
             continue; // a script's own function of that name
         }
         const Value text = flow_.evaluate(flow_.argumentAt(native, kTextArgument));
-        if (text.hasTexts()) {
+        // A wrapper's own parameter holds its callers' texts: they count at the callers.
+        if (text.hasTexts() && text.paramIndex() < 0) {
             registerAt(native, kNone, text.texts, false);
         }
         const FunctionId in = graph_.enclosing(native);
@@ -98,7 +99,7 @@ void ChatFinder::applyWrappers() {
                 return;
             }
             const Value text = flow_.evaluate(flow_.argumentAt(call, w.parameter));
-            if (text.hasTexts()) {
+            if (text.hasTexts() && text.paramIndex() < 0) {
                 registerAt(call, k, text.texts, w.folded);
             }
             const FunctionId in = graph_.enclosing(call);
@@ -148,6 +149,17 @@ void ChatFinder::applyHelpers() {
             }
             const Value left = flow_.evaluate(flow_.argumentAt(call, h.left));
             const Value right = flow_.evaluate(flow_.argumentAt(call, h.right));
+            const FunctionId in = graph_.enclosing(call);
+            if (left.paramIndex() >= 0 && right.paramIndex() >= 0) {
+                // Both sides come from this function's parameters: its own callers tell.
+                if (in != kTopLevel) {
+                    addHelper(in, static_cast<std::uint32_t>(left.paramIndex()),
+                              composed(left.paramShape, h.leftShape),
+                              static_cast<std::uint32_t>(right.paramIndex()),
+                              composed(right.paramShape, h.rightShape));
+                }
+                continue;
+            }
             // The text side must reach the comparison whole (case may fold): a piece of a
             // text is no text of the script.
             if (left.shape != 0 && right.hasTexts() && (h.rightShape & ~kWholeEitherCase) == 0) {
@@ -155,13 +167,6 @@ void ChatFinder::applyHelpers() {
             }
             if (right.shape != 0 && left.hasTexts() && (h.leftShape & ~kWholeEitherCase) == 0) {
                 emit(call, composed(right.shape, h.rightShape), left.texts);
-            }
-            const FunctionId in = graph_.enclosing(call);
-            if (left.paramIndex() >= 0 && right.paramIndex() >= 0 && in != kTopLevel) {
-                addHelper(in, static_cast<std::uint32_t>(left.paramIndex()),
-                          composed(left.paramShape, h.leftShape),
-                          static_cast<std::uint32_t>(right.paramIndex()),
-                          composed(right.paramShape, h.rightShape));
             }
         }
     }

@@ -120,7 +120,7 @@ void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex callee, NodeI
     out.clear();
     if (!isLua(tree)) {
         if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name) {
-            const auto [first, last] = byPath.equal_range(tree.text(callee));
+            const auto [first, last] = byPath.equal_range(nodeText(tree, callee));
             for (auto it = first; it != last; ++it) {
                 out.push_back(it->second);
             }
@@ -155,32 +155,53 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     }
     std::sort(m.functionByNode.begin(), m.functionByNode.end());
 
-    // Enclosing functions: one walk from the chunk with an explicit stack. A function's
-    // name expression belongs to the code around it; its parameters and body to itself.
-    std::vector<std::pair<NodeIndex, FunctionId>> stack;
-    stack.emplace_back(0, kTopLevel);
-    std::vector<char> seen(tree.nodeCount(), 0);
-    while (!stack.empty()) {
-        const auto [node, in] = stack.back();
-        stack.pop_back();
-        if (seen[node] != 0) {
-            continue; // a shared node (never built by the parsers) is walked once
-        }
-        seen[node] = 1;
-        enclosing_[node] = in;
-        FunctionId inner = in;
-        NodeIndex header = syntax::kNoNode;
-        if (tree.node(node).tag == NodeTag::function) {
-            inner = functionOf(node);
-            header = tree.functionRecord(node).name;
-        }
-        forEachChild(tree, node, [&](NodeIndex child) {
-            stack.emplace_back(child, child == header ? in : inner);
-        });
-    }
-    m.parent.resize(count);
+    // Enclosing functions by token ranges: a function holds the tokens from its main token
+    // (JASS its name, Lua `function`) to its last; ranges nest as functions do, and
+    // headers stand in the order functions start. One sweep over the tokens with a stack
+    // of open functions gives each token its innermost function, and each node takes its
+    // main token's. A function node itself, and its name expression, belong to the code
+    // around it.
+    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts;
+    starts.reserve(count);
     for (FunctionId f = 0; f < count; ++f) {
-        m.parent[f] = enclosing_[functions[f]];
+        starts.emplace_back(tree.node(functions[f]).token, f);
+    }
+    std::stable_sort(starts.begin(), starts.end());
+    m.parent.assign(count, kTopLevel);
+    std::vector<FunctionId> byToken(tree.tokenCount(), kTopLevel);
+    std::vector<syntax::TokenIndex> lastTokens(count);
+    for (FunctionId f = 0; f < count; ++f) {
+        lastTokens[f] = tree.functionRecord(functions[f]).lastToken;
+    }
+    std::vector<FunctionId> open;
+    std::size_t next = 0;
+    for (syntax::TokenIndex t = 0; t < tree.tokenCount(); ++t) {
+        while (!open.empty() && lastTokens[open.back()] < t) {
+            open.pop_back();
+        }
+        while (next < starts.size() && starts[next].first == t) {
+            const FunctionId f = starts[next++].second;
+            m.parent[f] = open.empty() ? kTopLevel : open.back();
+            if (open.size() < syntax::kMaxDepth * 4) {
+                open.push_back(f);
+            }
+        }
+        byToken[t] = open.empty() ? kTopLevel : open.back();
+    }
+    for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
+        const syntax::TokenIndex t = tree.node(i).token;
+        enclosing_[i] = t < byToken.size() ? byToken[t] : kTopLevel;
+    }
+    enclosing_[0] = kTopLevel;
+    for (FunctionId f = 0; f < count; ++f) {
+        enclosing_[functions[f]] = m.parent[f];
+        NodeIndex name = tree.functionRecord(functions[f]).name;
+        for (std::uint32_t part = 0;
+             part < kMaxPathParts && name != syntax::kNoNode && name < tree.nodeCount(); ++part) {
+            enclosing_[name] = m.parent[f];
+            const syntax::Node& n = tree.node(name);
+            name = n.tag == NodeTag::field || n.tag == NodeTag::methodCall ? n.a : syntax::kNoNode;
+        }
     }
     buildNames();
     buildCalls();
@@ -254,21 +275,45 @@ void ProgramGraph::buildCalls() {
     const auto count = static_cast<FunctionId>(functionCount());
     std::vector<FunctionId> found;
     std::vector<std::uint32_t> nameOfCall; // the callNames id of each call
+    constexpr std::uint32_t kUnresolved = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> jassByName;  // name id -> its callees' run in jassCallees
+    std::vector<std::uint32_t> jassCallees; // runs: a count, then the functions
     m.calleeBegin.push_back(0);
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
         const syntax::Node& n = tree_.node(i);
         if (n.tag != NodeTag::call && n.tag != NodeTag::methodCall) {
             continue;
         }
-        if (n.tag == NodeTag::call) {
-            m.resolve(tree_, n.a, syntax::kNoNode, enclosing_[i], found);
+        const std::uint32_t nameId = m.callNames.intern(nodeText(tree_, i));
+        if (!isLua(tree_)) {
+            // A JASS callee is its name: resolved once per name.
+            if (nameId >= jassByName.size()) {
+                jassByName.resize(nameId + 1u, kUnresolved);
+            }
+            if (jassByName[nameId] == kUnresolved) {
+                m.resolve(tree_, n.a, syntax::kNoNode, enclosing_[i], found);
+                jassByName[nameId] = static_cast<std::uint32_t>(jassCallees.size());
+                jassCallees.push_back(static_cast<std::uint32_t>(found.size()));
+                jassCallees.insert(jassCallees.end(), found.begin(), found.end());
+            }
+            const std::uint32_t at = jassByName[nameId];
+            const bool named = n.tag == NodeTag::call && n.a != syntax::kNoNode &&
+                               tree_.node(n.a).tag == NodeTag::name;
+            if (named) {
+                m.calleeList.insert(m.calleeList.end(), jassCallees.begin() + at + 1,
+                                    jassCallees.begin() + at + 1 + jassCallees[at]);
+            }
         } else {
-            m.resolve(tree_, syntax::kNoNode, i, enclosing_[i], found);
+            if (n.tag == NodeTag::call) {
+                m.resolve(tree_, n.a, syntax::kNoNode, enclosing_[i], found);
+            } else {
+                m.resolve(tree_, syntax::kNoNode, i, enclosing_[i], found);
+            }
+            m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
         }
         m.calls.push_back(i);
-        m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
         m.calleeBegin.push_back(static_cast<std::uint32_t>(m.calleeList.size()));
-        nameOfCall.push_back(m.callNames.intern(tree_.text(i)));
+        nameOfCall.push_back(nameId);
     }
     // Callers and calls by name: counting sorts, so each group keeps node order.
     m.callerBegin.assign(count + 1u, 0);

@@ -15,6 +15,8 @@ namespace {
 constexpr FunctionId kNoOwner = 0xFFFFFFFEu;
 constexpr std::uint32_t kNoFlow = 0xFFFFFFFFu;
 constexpr std::uint32_t kSymbolBits = 29;
+constexpr std::uint32_t kDeclared = 0x80000000u;
+constexpr LocationId kUnresolved = 0xFFFFFFFEu;
 
 std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
     return (static_cast<std::uint64_t>(scope + 1u) << 32) | symbol;
@@ -24,11 +26,12 @@ std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
 
 ValueFlow::ValueFlow(const ProgramGraph& graph)
     : graph_(graph), tree_(graph.tree()), lua_(graph.tree().language() == ScriptLanguage::lua),
-      symbols_(tree_.tokenCount() / 4 + 64) {
+      symbols_(tree_.tokenCount() / 16 + 64), declared_(tree_.nodeCount() / 16 + 16),
+      children_(tree_.nodeCount() / 8 + 16) {
     const std::size_t expected = tree_.nodeCount() / 4 + 64;
-    declared_.reserve(expected);
-    children_.reserve(expected);
     values_.reserve(expected);
+    nameLocations_.assign(tree_.nodeCount(), kUnresolved);
+    nameParameters_.assign(tree_.nodeCount(), -1);
     // Roots: 0 the globals, 1 + f each function's scope, then the top level's scope.
     const std::size_t roots = graph_.functionCount() + 2;
     values_.resize(roots);
@@ -39,6 +42,7 @@ ValueFlow::ValueFlow(const ProgramGraph& graph)
     owners_[roots - 1] = kTopLevel;
     firstDependent_.resize(roots, kNoFlow);
     lastReader_.resize(roots, kNoFlow);
+    notText_.resize(roots, 0);
     collectDeclarations();
     buildFlows();
 }
@@ -53,59 +57,108 @@ LocationId ValueFlow::child(LocationId parent, Sort sort, std::uint32_t symbol) 
     }
     const std::uint64_t key = (static_cast<std::uint64_t>(parent) << 32) |
                               (static_cast<std::uint64_t>(sort) << kSymbolBits) | symbol;
-    const auto [it, added] = children_.try_emplace(key, static_cast<LocationId>(values_.size()));
+    bool added = false;
+    const LocationId id = children_.findOrAdd(key, static_cast<LocationId>(values_.size()), added);
     if (added) {
         values_.emplace_back();
         owners_.push_back(sort == Sort::result ? kNoOwner : owners_[parent]);
         firstDependent_.push_back(kNoFlow);
         lastReader_.push_back(kNoFlow);
+        notText_.push_back(0);
     }
-    return it->second;
+    return id;
 }
 
 LocationId ValueFlow::resultOf(FunctionId f) {
     return f == kTopLevel ? kNoLocation : child(scopeRoot(f), Sort::result, 0);
 }
 
-void ValueFlow::declare(FunctionId scope, std::string_view name, int parameter) {
-    const auto [it, added] = declared_.try_emplace(scopedKey(scope, symbolOf(name)), parameter);
+void ValueFlow::declare(FunctionId scope, std::string_view name, int parameter, bool text) {
+    const std::uint32_t symbol = symbolOf(name);
+    const std::uint32_t info =
+        kDeclared | (parameter >= 0 && static_cast<std::uint32_t>(parameter) < 0x7FFF
+                         ? static_cast<std::uint32_t>(parameter) + 1
+                         : 0u);
+    bool added = false;
+    std::uint32_t& slot = declared_.findOrAdd(scopedKey(scope, symbol), info, added);
     if (!added && parameter >= 0) {
-        it->second = parameter;
+        slot = info;
     }
+    if (!lua_) {
+        markType(child(scopeRoot(scope), Sort::name, symbol), text);
+    }
+}
+
+void ValueFlow::markType(LocationId location, bool text) {
+    if (location != kNoLocation && !text) {
+        notText_[location] = 1;
+    }
+}
+
+bool ValueFlow::isTextTyped(NodeIndex declaration, std::uint32_t typeToken) const {
+    (void)declaration;
+    if (lua_ || typeToken == 0 || typeToken > tree_.tokenCount()) {
+        return true;
+    }
+    return tree_.token(typeToken - 1).text(tree_.script()) == "string";
+}
+
+bool ValueFlow::jassReturnsText(FunctionId f) const {
+    // `function f takes ... returns TYPE`: the word after `returns`, within the header.
+    const syntax::Node& fn = tree_.node(graph_.functionNode(f));
+    const std::size_t limit =
+        std::min<std::size_t>(tree_.tokenCount(), fn.token + 2 * tree_.list(fn.a).size() + 8);
+    for (std::size_t t = fn.token + 1; t + 1 < limit; ++t) {
+        if (tree_.token(static_cast<syntax::TokenIndex>(t)).text(tree_.script()) == "returns") {
+            return tree_.token(static_cast<syntax::TokenIndex>(t + 1)).text(tree_.script()) ==
+                   "string";
+        }
+    }
+    return true;
 }
 
 void ValueFlow::collectDeclarations() {
     for (FunctionId f = 0; f < graph_.functionCount(); ++f) {
         const syntax::Node& fn = tree_.node(graph_.functionNode(f));
         int position = 0;
+        parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
         if ((fn.flags & syntax::kMethod) != 0) {
             declare(f, "self", position++);
+            parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOf("self")));
         }
         for (const std::uint32_t param : tree_.list(fn.a)) {
-            declare(f, tree_.text(param), position++);
+            declare(f, nodeText(tree_, param), position++, isTextTyped(param, tree_.node(param).a));
+            parameterLocations_.push_back(
+                child(scopeRoot(f), Sort::name, symbolOf(nodeText(tree_, param))));
+        }
+        if (!lua_ && !jassReturnsText(f)) {
+            markType(resultOf(f), false);
         }
         const NodeIndex name = tree_.functionRecord(graph_.functionNode(f)).name;
         if (lua_ && (fn.flags & syntax::kLocal) != 0 && name != syntax::kNoNode &&
             tree_.node(name).tag == NodeTag::name) {
-            declare(graph_.parentOf(f), tree_.text(name), -1);
+            declare(graph_.parentOf(f), nodeText(tree_, name), -1);
         }
     }
+    parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
         const syntax::Node& n = tree_.node(i);
         switch (n.tag) {
         case NodeTag::varDecl:
             if ((n.flags & syntax::kLocal) != 0) {
-                declare(graph_.enclosing(i), tree_.text(i), -1);
+                declare(graph_.enclosing(i), nodeText(tree_, i), -1, isTextTyped(i, n.b));
+            } else if (!lua_) {
+                markType(child(0, Sort::name, symbolOf(nodeText(tree_, i))), isTextTyped(i, n.b));
             }
             break;
         case NodeTag::localAssign:
         case NodeTag::genericFor:
             for (const std::uint32_t name : tree_.list(n.a)) {
-                declare(graph_.enclosing(i), tree_.text(name), -1);
+                declare(graph_.enclosing(i), nodeText(tree_, name), -1);
             }
             break;
         case NodeTag::numericFor:
-            declare(graph_.enclosing(i), tree_.text(i), -1);
+            declare(graph_.enclosing(i), nodeText(tree_, i), -1);
             break;
         default:
             break;
@@ -114,25 +167,43 @@ void ValueFlow::collectDeclarations() {
 }
 
 LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter) {
-    if (parameter != nullptr) {
-        *parameter = -1;
+    // A name node stands in one function: its location is worked out once. (`in` is the
+    // node's own function whenever the caller passes a node of the tree.)
+    if (name < nameLocations_.size() && nameLocations_[name] != kUnresolved &&
+        in == graph_.enclosing(name)) {
+        if (parameter != nullptr) {
+            *parameter = nameParameters_[name];
+        }
+        return nameLocations_[name];
     }
-    const std::uint32_t symbol = symbolOf(tree_.text(name));
+    int found = -1;
+    LocationId location = kNoLocation;
+    const std::uint32_t symbol = symbolOf(nodeText(tree_, name));
     FunctionId scope = in;
     for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
-        const auto it = declared_.find(scopedKey(scope, symbol));
-        if (it != declared_.end()) {
-            if (parameter != nullptr && scope == in) {
-                *parameter = it->second;
+        if (const std::uint32_t* info = declared_.find(scopedKey(scope, symbol))) {
+            if (scope == in) {
+                found = static_cast<int>(*info & 0x7FFFu) - 1;
             }
-            return child(scopeRoot(scope), Sort::name, symbol);
+            location = child(scopeRoot(scope), Sort::name, symbol);
+            break;
         }
         if (!lua_ || scope == kTopLevel) {
             break;
         }
         scope = graph_.parentOf(scope);
     }
-    return child(0, Sort::name, symbol);
+    if (location == kNoLocation) {
+        location = child(0, Sort::name, symbol);
+    }
+    if (name < nameLocations_.size() && in == graph_.enclosing(name)) {
+        nameLocations_[name] = location;
+        nameParameters_[name] = static_cast<std::int16_t>(found);
+    }
+    if (parameter != nullptr) {
+        *parameter = found;
+    }
+    return location;
 }
 
 int ValueFlow::parameterOfName(NodeIndex name, FunctionId in) {
@@ -174,7 +245,7 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
             return kNoLocation;
         }
         const LocationId base = locationOf(n.a, in);
-        return child(base, Sort::field, symbolOf(tree_.text(expression)));
+        return child(base, Sort::field, symbolOf(nodeText(tree_, expression)));
     }
     case NodeTag::index: {
         if (n.a == syntax::kNoNode || n.a == expression) {
@@ -205,7 +276,8 @@ Value ValueFlow::evaluate(NodeIndex expression) {
 }
 
 void ValueFlow::addFlow(LocationId target, FlowKind kind, std::uint32_t source, FunctionId in) {
-    if (target == kNoLocation || (kind == FlowKind::copy && source == kNoLocation) ||
+    if (target == kNoLocation || notText_[target] != 0 ||
+        (kind == FlowKind::copy && source == kNoLocation) ||
         (kind == FlowKind::elements && source == kNoLocation)) {
         return;
     }
@@ -265,7 +337,7 @@ Value ValueFlow::runFlow(Flow& flow, std::uint32_t index) {
         out = read(flow.source, flow.in);
         break;
     case FlowKind::keyName:
-        out.texts = texts_.single(tree_.text(flow.source));
+        out.texts = texts_.single(nodeText(tree_, flow.source));
         break;
     case FlowKind::iterate: {
         const Value iterated = eval(flow.source, flow.in, 0);

@@ -78,6 +78,9 @@ class ValueFlow {
     // The first argument-list position a call passes to a callee's parameter i (Lua
     // `obj:m(a)`: obj is position 0), and the expression there (kNoNode when absent).
     NodeIndex argumentAt(NodeIndex call, std::uint32_t i) const;
+    // False when `expression` cannot hold a string: a number, a boolean, `null`/`nil`, a
+    // rawcode, a JASS name declared with another type. A comparison with it gives nothing.
+    bool maybeText(NodeIndex expression);
     // Whether `expression` is the integer literal `value`.
     bool isInteger(NodeIndex expression, std::int64_t value) const;
     // The text of a string literal node (decoded), or nothing for another node.
@@ -106,7 +109,12 @@ class ValueFlow {
     LocationId resultOf(FunctionId f);
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
     std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
-    void declare(FunctionId scope, std::string_view name, int parameter);
+    void declare(FunctionId scope, std::string_view name, int parameter, bool text = true);
+    void markType(LocationId location, bool text);
+    bool jassReturnsText(FunctionId f) const;
+    // JASS: whether a declaration whose type token is `typeToken - 1` is a string (true
+    // when there is no type: Lua, a broken declaration).
+    bool isTextTyped(NodeIndex declaration, std::uint32_t typeToken) const;
     void collectDeclarations();
 
     // Flows (ValueFlow.cpp, ValueFlows.cpp).
@@ -132,10 +140,19 @@ class ValueFlow {
     bool lua_;
     TextStore texts_;
     Interner symbols_;
-    std::deque<std::string> keyTexts_;                // decoded string keys the symbols point into
-    std::unordered_map<std::uint64_t, int> declared_; // (scope, symbol) -> parameter or -1
-    std::unordered_map<std::uint64_t, LocationId> children_;
-    std::unordered_map<NodeIndex, TextSetId> literals_;
+    std::deque<std::string> keyTexts_; // decoded string keys the symbols point into
+    // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
+    FlatMap64 declared_;
+    FlatMap64 children_; // (parent, sort, symbol) -> location
+    // Each name node's location and parameter position, worked out once.
+    std::vector<LocationId> nameLocations_;
+    std::vector<std::int16_t> nameParameters_;
+    // JASS: locations declared with a type other than string (nothing flows into them).
+    std::vector<char> notText_;
+    // Each function's parameter locations (Lua methods: `self` first), in runs by function.
+    std::vector<LocationId> parameterLocations_;
+    std::vector<std::uint32_t> parameterBegin_;
+    FlatMap64 literals_; // string literal node -> its text set
     std::vector<Value> values_;
     std::vector<FunctionId> owners_;
     std::vector<std::uint32_t> firstDependent_;

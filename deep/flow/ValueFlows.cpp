@@ -14,7 +14,7 @@ void ValueFlow::buildFlows() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if (n.a != syntax::kNoNode) {
-                const std::uint32_t symbol = symbolOf(tree_.text(i));
+                const std::uint32_t symbol = symbolOf(nodeText(tree_, i));
                 const bool local = (n.flags & syntax::kLocal) != 0;
                 flowInto(child(local ? scopeRoot(in) : 0, Sort::name, symbol), n.a, in, 0);
             }
@@ -24,7 +24,7 @@ void ValueFlow::buildFlows() {
             const auto values = tree_.list(n.b);
             for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) {
                 const LocationId target =
-                    child(scopeRoot(in), Sort::name, symbolOf(tree_.text(names[k])));
+                    child(scopeRoot(in), Sort::name, symbolOf(nodeText(tree_, names[k])));
                 flowInto(target, values[k], in, 0);
             }
             break;
@@ -76,7 +76,7 @@ void ValueFlow::flowInto(LocationId target, NodeIndex expression, FunctionId in,
             }
             if ((f.flags & syntax::kNamedKey) != 0) {
                 addFlow(keys, FlowKind::keyName, field, in);
-                flowInto(child(target, Sort::field, symbolOf(tree_.text(field))), f.b, in,
+                flowInto(child(target, Sort::field, symbolOf(nodeText(tree_, field))), f.b, in,
                          depth + 1);
             } else if ((f.flags & syntax::kExprKey) != 0 && f.a != syntax::kNoNode) {
                 addFlow(keys, FlowKind::expression, f.a, in);
@@ -119,7 +119,7 @@ void ValueFlow::flowIntoTarget(NodeIndex target, NodeIndex value, FunctionId in)
     const LocationId keys = child(base, Sort::keys, 0);
     if (t.tag == NodeTag::field) {
         addFlow(keys, FlowKind::keyName, target, in);
-        flowInto(child(base, Sort::field, symbolOf(tree_.text(target))), value, in, 0);
+        flowInto(child(base, Sort::field, symbolOf(nodeText(tree_, target))), value, in, 0);
     } else {
         addFlow(keys, FlowKind::expression, t.b, in);
         const std::uint32_t key = keySymbol(t.b);
@@ -144,19 +144,17 @@ NodeIndex ValueFlow::argumentAt(NodeIndex call, std::uint32_t i) const {
 
 void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
     for (const FunctionId f : graph_.callees(call)) {
-        const syntax::Node& fn = tree_.node(graph_.functionNode(f));
-        std::uint32_t position = 0;
-        const LocationId scope = scopeRoot(f);
-        if ((fn.flags & syntax::kMethod) != 0) {
-            flowInto(child(scope, Sort::name, symbolOf("self")), argumentAt(call, position++), in,
-                     0);
-        }
-        for (const std::uint32_t param : tree_.list(fn.a)) {
-            const NodeIndex argument = argumentAt(call, position++);
+        const std::uint32_t first = parameterBegin_[f];
+        for (std::uint32_t p = first; p < parameterBegin_[f + 1]; ++p) {
+            const LocationId target = parameterLocations_[p];
+            if (notText_[target] != 0) {
+                continue; // JASS: not a string parameter
+            }
+            const NodeIndex argument = argumentAt(call, p - first);
             if (argument == syntax::kNoNode) {
                 break;
             }
-            flowInto(child(scope, Sort::name, symbolOf(tree_.text(param))), argument, in, 0);
+            flowInto(target, argument, in, 0);
         }
     }
 }
@@ -170,18 +168,18 @@ void ValueFlow::flowGenericFor(NodeIndex loop, FunctionId in) {
         return;
     }
     const auto local = [&](std::size_t k) {
-        return child(scopeRoot(in), Sort::name, symbolOf(tree_.text(names[k])));
+        return child(scopeRoot(in), Sort::name, symbolOf(nodeText(tree_, names[k])));
     };
     const NodeIndex e = exprs[0];
     const syntax::Node& call = tree_.node(e);
     if (call.tag == NodeTag::call && graph_.callees(e).empty() &&
-        (tree_.text(e) == "pairs" || tree_.text(e) == "ipairs")) {
+        (nodeText(tree_, e) == "pairs" || nodeText(tree_, e) == "ipairs")) {
         const NodeIndex table = argumentAt(e, 0);
         const LocationId source = table == syntax::kNoNode ? kNoLocation : locationOf(table, in);
         if (names.size() >= 2) {
             addFlow(local(1), FlowKind::elements, source, in);
         }
-        if (tree_.text(e) == "pairs" && source != kNoLocation) {
+        if (nodeText(tree_, e) == "pairs" && source != kNoLocation) {
             addFlow(local(0), FlowKind::copy, child(source, Sort::keys, 0), in);
         }
         return;

@@ -80,7 +80,7 @@ bool ValueFlow::isInteger(NodeIndex expression, std::int64_t value) const {
     if (expression == syntax::kNoNode || tree_.node(expression).tag != NodeTag::integer) {
         return false;
     }
-    const auto v = integerValue(tree_.text(expression));
+    const auto v = integerValue(nodeText(tree_, expression));
     return v && *v == value;
 }
 
@@ -92,13 +92,38 @@ int ValueFlow::indexPosition(NodeIndex key) const {
 }
 
 Value ValueFlow::literalValue(NodeIndex literal) {
-    const auto [it, added] = literals_.try_emplace(literal, kNoTexts);
+    bool added = false;
+    std::uint32_t& set = literals_.findOrAdd(literal, kNoTexts, added);
     if (added) {
         std::string text;
         stringLiteral(literal, text);
-        it->second = texts_.single(text);
+        set = texts_.single(text); // nothing is added to literals_ in between
     }
-    return Value{it->second, 0, kNoParam, 0};
+    return Value{set, 0, kNoParam, 0};
+}
+
+bool ValueFlow::maybeText(NodeIndex expression) {
+    if (expression == syntax::kNoNode || expression >= tree_.nodeCount()) {
+        return false;
+    }
+    switch (tree_.node(expression).tag) {
+    case NodeTag::integer:
+    case NodeTag::real:
+    case NodeTag::literal:
+    case NodeTag::unary:
+    case NodeTag::functionRef:
+    case NodeTag::function:
+    case NodeTag::table:
+        return false;
+    case NodeTag::name:
+        if (!lua_) {
+            const LocationId at = resolveName(expression, graph_.enclosing(expression), nullptr);
+            return at == kNoLocation || notText_[at] == 0;
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 Value ValueFlow::eval(NodeIndex expression, FunctionId in, std::uint32_t depth) {
@@ -117,7 +142,7 @@ Value ValueFlow::eval(NodeIndex expression, FunctionId in, std::uint32_t depth) 
                              : texts_.join(v, paramValue(static_cast<std::uint32_t>(parameter)));
     }
     case NodeTag::literal: {
-        const std::string_view word = tree_.text(expression);
+        const std::string_view word = nodeText(tree_, expression);
         return word == "null" || word == "nil" ? Value{} : topValue();
     }
     case NodeTag::paren:
@@ -130,14 +155,18 @@ Value ValueFlow::eval(NodeIndex expression, FunctionId in, std::uint32_t depth) 
     case NodeTag::methodCall:
         return evalCall(expression, in, depth);
     case NodeTag::binary: {
-        const std::string_view op = tree_.text(expression);
-        if (op == "or") {
-            return texts_.join(eval(n.a, in, depth + 1), eval(n.b, in, depth + 1));
+        const Token& op = tree_.token(n.token);
+        if (op.kind == TokenKind::name) {
+            const std::string_view word = op.text(tree_.script());
+            if (word == "or") {
+                return texts_.join(eval(n.a, in, depth + 1), eval(n.b, in, depth + 1));
+            }
+            if (word == "and") {
+                return eval(n.b, in, depth + 1);
+            }
+            return topValue();
         }
-        if (op == "and") {
-            return eval(n.b, in, depth + 1);
-        }
-        if ((lua_ && op == "..") || (!lua_ && op == "+")) {
+        if ((lua_ && op.is(Punct::concat)) || (!lua_ && op.is(Punct::plus))) {
             const Value a = eval(n.a, in, depth + 1);
             const Value b = eval(n.b, in, depth + 1);
             if (a.shape != 0 || b.shape != 0) {
@@ -195,7 +224,7 @@ Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
 
 bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out) {
     const syntax::Node& n = tree_.node(call);
-    const std::string_view name = tree_.text(call);
+    const std::string_view name = nodeText(tree_, call);
     NodeIndex subject = argumentAt(call, 0); // the string operated on
     NodeIndex from = argumentAt(call, 1);    // offset, case flag
     Op op = Op::same;
@@ -223,7 +252,7 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
     if (name == "SubString" || name == "SubStringBJ") {
         op = isInteger(from, name == "SubString" ? 0 : 1) ? Op::start : Op::piece;
     } else if (name == "StringCase") {
-        const std::string_view flag = from == syntax::kNoNode ? "" : tree_.text(from);
+        const std::string_view flag = from == syntax::kNoNode ? "" : nodeText(tree_, from);
         op = flag == "true" ? Op::upper : (flag == "false" ? Op::lower : Op::anyCase);
     } else if (lua_) {
         if (!pathOf(tree_, n.a, scratch_)) {

@@ -71,18 +71,15 @@ Shape composed(Shape input, Shape through) {
 TextStore::TextStore() {
     setBegin_ = {0, 0}; // set 0: the empty set
     setBytes_ = {0};
-    ids_.reserve(4096);
 }
 
 std::uint32_t TextStore::intern(std::string&& text) {
-    const auto it = ids_.find(text);
-    if (it != ids_.end()) {
-        return it->second;
+    const std::uint32_t found = ids_.find(text);
+    if (found != Interner::kAbsent) {
+        return found;
     }
-    const auto id = static_cast<std::uint32_t>(texts_.size());
     texts_.push_back(std::make_unique<std::string>(std::move(text)));
-    ids_.emplace(*texts_.back(), id);
-    return id;
+    return ids_.intern(*texts_.back()); // ids count texts_ in the same order
 }
 
 TextSetId TextStore::add(std::vector<std::uint32_t>& sortedIds) {
@@ -106,7 +103,8 @@ TextSetId TextStore::single(std::string_view text) {
     if (text.size() > kMaxTextBytes) {
         return kTopTexts;
     }
-    scratch_.assign(1, intern(std::string(text)));
+    const std::uint32_t found = ids_.find(text);
+    scratch_.assign(1, found != Interner::kAbsent ? found : intern(std::string(text)));
     return add(scratch_);
 }
 

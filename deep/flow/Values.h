@@ -18,13 +18,13 @@
 #pragma once
 
 #include "deep/flow/Bounds.h"
+#include "deep/flow/FlatTables.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvell::deep::flow {
@@ -99,7 +99,7 @@ class TextStore {
     TextSetId add(std::vector<std::uint32_t>& sortedIds);
     std::uint32_t intern(std::string&& text);
 
-    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    Interner ids_{4096}; // views into texts_
     std::vector<std::unique_ptr<std::string>> texts_;
     std::vector<std::uint32_t> setBegin_; // set k: setIds_[setBegin_[k] .. setBegin_[k+1])
     std::vector<std::uint32_t> setIds_;
