@@ -38,8 +38,8 @@ class RowMaker {
 
   private:
     NodeIndex nativeArgument(const flow::Registration& r, NodeIndex given, std::size_t index) const;
-    NodeIndex throughChain(const flow::Registration& r, NodeIndex arg) const;
-    int namedParameter(FunctionId f, NodeIndex arg) const;
+    NodeIndex throughChain(const flow::Registration& r, NodeIndex arg, bool indexKeys) const;
+    int namedParameter(FunctionId f, NodeIndex arg, bool indexKeys) const;
     void readRegistrations();
     bool covered(NodeIndex call, std::string_view text) const;
     void walkHandlers();
@@ -93,7 +93,7 @@ FunctionId RowMaker::handlerOf(const std::vector<TriggerId>& triggers) const {
     return kTopLevel;
 }
 
-int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
+int RowMaker::namedParameter(FunctionId f, NodeIndex arg, bool indexKeys) const {
     arg = unparen(tree_, arg);
     if (f == kTopLevel || arg == kNoNode) {
         return -1;
@@ -102,7 +102,7 @@ int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
     NodeIndex name = arg;
     if (n.tag == NodeTag::field) {
         name = unparen(tree_, n.a);
-    } else if (n.tag == NodeTag::index) {
+    } else if (n.tag == NodeTag::index && indexKeys) {
         const NodeIndex key = unparen(tree_, n.b);
         name = key != kNoNode && tree_.node(key).tag == NodeTag::name ? key : unparen(tree_, n.a);
     }
@@ -112,10 +112,10 @@ int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
     return graph_.parameterIndex(f, tree_.text(name));
 }
 
-NodeIndex RowMaker::throughChain(const flow::Registration& r, NodeIndex arg) const {
+NodeIndex RowMaker::throughChain(const flow::Registration& r, NodeIndex arg, bool indexKeys) const {
     // chain[k] stands in the function that chain[k - 1] calls.
     for (std::size_t k = r.chain.size(); k-- > 1 && arg != kNoNode;) {
-        const int param = namedParameter(graph_.enclosing(r.chain[k]), arg);
+        const int param = namedParameter(graph_.enclosing(r.chain[k]), arg, indexKeys);
         if (param < 0) {
             break;
         }
@@ -141,11 +141,19 @@ void RowMaker::readRegistrations() {
     for (std::size_t i = 0; i < uses_.registrations.size(); ++i) {
         const flow::Registration& r = uses_.registrations[i];
         RegistrationFacts& f = facts_[i];
-        f.triggers = links_.triggersOf(nativeArgument(r, r.triggerArg, 0));
+        NodeIndex triggerArg = nativeArgument(r, r.triggerArg, 0);
         f.playerArg = nativeArgument(r, r.playerArg, 1);
-        if (r.playerArg == kNoNode && !r.chain.empty()) {
-            f.playerArg = throughChain(r, f.playerArg);
+        if (!r.chain.empty()) {
+            // A wrapper's trigger `self.handle` is the trigger of the object its caller
+            // names; an array element `ts[this]` stays the array.
+            if (r.triggerArg == kNoNode) {
+                triggerArg = throughChain(r, triggerArg, false);
+            }
+            if (r.playerArg == kNoNode) {
+                f.playerArg = throughChain(r, f.playerArg, true);
+            }
         }
+        f.triggers = links_.triggersOf(triggerArg, r.chain.empty());
         f.players = playersOf(graph_, f.playerArg);
         f.handler = handlerOf(f.triggers);
         // The calls inside the chain register these texts on this one's behalf.
