@@ -25,7 +25,10 @@
 //   registered  a text a chat event is registered for (TriggerRegisterPlayerChatEvent,
 //               directly or through wrappers at any depth; anchored at the outermost call).
 //   dispatch    a registration of "" (every message), or one whose trigger's handlers go
-//               on to compare the message: where commands enter, not a command of its own.
+//               on to compare the message (as a whole or its start; pieces further in only
+//               for a catch-all text of no letters or digits, like "-"): where commands
+//               enter, not a command of its own. A command whose handler only reads its
+//               arguments (`-cam 2000 lock`) stays registered.
 //   compared    a text the whole message is compared with (==, !=, ~=, either side; a
 //               helper predicate called with the message; a handler table looked up with it).
 //   prefix      a text the start of the message (or its first word) is compared with:

@@ -15,12 +15,26 @@ namespace {
 
 constexpr std::size_t kRowCost = 64; // what a row costs beyond its strings
 
+// What a function compares the message with: a whole command or a start of one (compared,
+// prefix), or a piece further in (part).
+enum CompareBits : std::uint8_t { kComparesCommand = 1, kComparesPart = 2 };
+
+// A catch-all: a text of no letters or digits (`-`, `!`), which no player types alone.
+bool catchAll(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+               b >= 0x80;
+    });
+}
+
 struct RegistrationFacts {
     NodeIndex playerArg = kNoNode;
     std::vector<TriggerId> triggers;
     PlayerSet players;
     FunctionId handler = kTopLevel;
-    bool dispatches = false; // its handlers go on to compare the message
+    // What its handlers go on to compare the message with (CompareBits).
+    std::uint8_t compares = 0;
 };
 
 class RowMaker {
@@ -163,11 +177,11 @@ void RowMaker::readRegistrations() {
 }
 
 void RowMaker::walkHandlers() {
-    std::vector<bool> compares(graph_.functionCount(), false);
+    std::vector<std::uint8_t> compares(graph_.functionCount(), 0);
     for (const flow::Comparison& c : uses_.comparisons) {
         const FunctionId f = graph_.enclosing(c.at);
         if (f < compares.size()) {
-            compares[f] = true;
+            compares[f] |= c.kind == CommandKind::part ? kComparesPart : kComparesCommand;
         }
     }
     // One walk per trigger, shared by its registrations, in trigger order (the walks
@@ -189,12 +203,12 @@ void RowMaker::walkHandlers() {
         handlers.assign(links_.actions(t).begin(), links_.actions(t).end());
         handlers.insert(handlers.end(), links_.conditions(t).begin(), links_.conditions(t).end());
         reach_.forEachRun(handlers, [&](FunctionId f) {
-            if (!compares[f]) {
+            if (compares[f] == 0) {
                 return;
             }
             auto& leading = leadsTo_[f];
             for (std::size_t k = from; k < to; ++k) {
-                facts_[byTrigger[k].second].dispatches = true;
+                facts_[byTrigger[k].second].compares |= compares[f];
                 leading.push_back(byTrigger[k].second);
             }
         });
@@ -282,8 +296,12 @@ void RowMaker::addRegistrationRows(std::size_t i) {
         if (covered(r.call, text)) {
             continue;
         }
-        const CommandKind kind =
-            text.empty() || facts.dispatches ? CommandKind::dispatch : CommandKind::registered;
+        // Where commands enter: every message, a registration its handlers go on to tell
+        // commands apart in, or a catch-all whose handlers read pieces of the message. A
+        // command whose handlers only read pieces further in (`-cam 2000 lock`) is one.
+        const bool dispatch = text.empty() || (facts.compares & kComparesCommand) != 0 ||
+                              ((facts.compares & kComparesPart) != 0 && catchAll(text));
+        const CommandKind kind = dispatch ? CommandKind::dispatch : CommandKind::registered;
         if (!add(tree_.node(r.call).token, base, text, kind)) {
             return;
         }

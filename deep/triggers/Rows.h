@@ -2,9 +2,12 @@
 // made into the deep scan's rows, with handlers, players, reachability and the
 // dispatch kind.
 //
-//   registration  one row per text. Kind `dispatch` when the text is "" (every message)
-//                 or when the trigger's handlers go on to compare the message (where
-//                 commands enter, not a command of its own); `registered` otherwise.
+//   registration  one row per text. Kind `dispatch` (where commands enter, not a command
+//                 of its own) when the text is "" (every message), when the trigger's
+//                 handlers go on to compare the message as a whole or its start (compared,
+//                 prefix), or when they compare only pieces further in (part) and the text
+//                 is a catch-all of no letters or digits (`-`); `registered` otherwise (a
+//                 command whose handler reads its arguments, `-cam 2000 lock`, stays one).
 //                 Handler: the trigger's first action, else its first condition.
 //                 Players: its player argument (Players.h); when the value flow gives
 //                 none for a wrapper, the native's own, followed out through the wrapper

@@ -121,6 +121,18 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInJass) {
          kJass,
          {"part||ap||Act|13|h:Act|p:1", "part||sd||Act|13|h:Act|p:1",
           "dispatch|" P "1|-|false|main|24|h:Act|p:1"}},
+        {"a command whose handler reads only its arguments stays a command",
+         "function Act takes nothing returns nothing\n"
+         "    if SubString(GetEventPlayerChatString(), 5, 9) == \"lock\" then\n"
+         "    endif\n"
+         "endfunction\n"
+         "function main takes nothing returns nothing\n"
+         "    local trigger t = CreateTrigger()\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-cam\", false)\n"
+         "    call TriggerAddAction(t, function Act)\n"
+         "endfunction\n",
+         kJass,
+         {"part||lock||Act|2|h:Act|p:1", "registered|" P "1|-cam|false|main|7|h:Act|p:1"}},
         {"wrappers two levels deep, a local given its text where it is declared",
          "function reg takes player p, string s, boolean b returns nothing\n"
          "    call TriggerRegisterPlayerChatEvent(gg_trg_Cmd, p, s, b)\n"
