@@ -153,37 +153,48 @@ void Reachability::addExecuteFuncEdges(const ProgramGraph& graph) {
         return;
     }
     const SyntaxTree& tree = graph.tree();
-    std::unordered_map<std::string_view, FunctionId> byName;
-    byName.reserve(functionCount_);
-    for (FunctionId f = 0; f < functionCount_; ++f) {
-        byName.try_emplace(graph.displayName(f), f);
+    // The names asked for first (few), then one pass over the functions for them.
+    std::vector<std::pair<NodeIndex, NodeIndex>> asks; // (call, the name's expression)
+    bool namesGlobals = false;
+    for (const NodeIndex call : calls) {
+        const auto args = arguments(tree, call);
+        const NodeIndex arg = args.empty() ? kNoNode : unparen(tree, args[0]);
+        if (arg != kNoNode) {
+            asks.emplace_back(call, arg);
+            namesGlobals = namesGlobals || tree.node(arg).tag == NodeTag::name;
+        }
     }
-    // JASS string globals given a literal where they are declared.
+    // JASS string globals given a literal where they are declared (read only when asked).
     std::unordered_map<std::string_view, NodeIndex> globals;
-    for (const std::uint32_t item : tree.list(tree.node(0).a)) {
+    for (const std::uint32_t item :
+         namesGlobals ? tree.list(tree.node(0).a) : std::span<const std::uint32_t>{}) {
         const syntax::Node& n = tree.node(item);
         if (n.tag == NodeTag::varDecl && (n.flags & syntax::kArray) == 0 && n.a != kNoNode) {
             globals.try_emplace(tree.text(item), n.a);
         }
     }
-    for (const NodeIndex call : calls) {
-        const auto args = arguments(tree, call);
-        if (args.empty()) {
-            continue;
-        }
-        NodeIndex arg = unparen(tree, args[0]);
-        if (arg != kNoNode && tree.node(arg).tag == NodeTag::name) {
+    std::vector<std::string> names; // the views below look into these
+    names.reserve(asks.size());
+    std::unordered_map<std::string_view, std::vector<std::uint32_t>> wanted; // -> callers
+    for (auto& [call, arg] : asks) {
+        if (tree.node(arg).tag == NodeTag::name) {
             const auto global = globals.find(tree.text(arg));
             arg = global == globals.end() ? kNoNode : global->second;
         }
-        const auto name = stringLiteral(tree, arg);
-        if (!name) {
+        if (auto name = stringLiteral(tree, arg)) {
+            names.push_back(std::move(*name));
+            wanted[names.back()].push_back(slot(graph.enclosing(call)));
+        }
+    }
+    for (FunctionId f = 0; f < functionCount_ && !wanted.empty(); ++f) {
+        const auto found = wanted.find(graph.displayName(f));
+        if (found == wanted.end()) {
             continue;
         }
-        const auto target = byName.find(*name);
-        if (target != byName.end()) {
-            edges_.push_back({slot(graph.enclosing(call)), target->second, true});
+        for (const std::uint32_t from : found->second) {
+            edges_.push_back({from, f, true});
         }
+        wanted.erase(found); // the first function of that name, as the game finds it
     }
 }
 
@@ -212,8 +223,8 @@ void Reachability::markReachable(const ProgramGraph& graph) {
     for (FunctionId f = 0; f < functionCount_; ++f) {
         // Named ones only: an anonymous function inside `main` prints as `main` too.
         const std::string_view name = graph.displayName(f);
-        const bool named = graph.tree().functionRecord(graph.functionNode(f)).name != kNoNode;
-        if (named && (name == "main" || name == "config") && !reachable_[f]) {
+        if ((name == "main" || name == "config") && !reachable_[f] &&
+            graph.tree().functionRecord(graph.functionNode(f)).name != kNoNode) {
             reachable_[f] = true;
             stack.push_back(f);
         }
