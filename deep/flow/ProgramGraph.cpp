@@ -76,8 +76,9 @@ struct ProgramGraph::Impl {
     }
 
     // The functions a callee expression (or `object:method`) names, seen from `from`.
-    void resolve(const SyntaxTree& tree, NodeIndex callee, NodeIndex methodCall, FunctionId from,
-                 std::vector<FunctionId>& out);
+    void resolve(const SyntaxTree& tree, NodeIndex call, NodeIndex callee, NodeIndex methodCall,
+                 FunctionId from, std::vector<FunctionId>& out);
+    bool resolveOwnClass(std::string_view method, FunctionId from, std::vector<FunctionId>& out);
     void resolveLuaPath(std::string_view path, bool bareName, FunctionId from,
                         std::vector<FunctionId>& out) const;
 };
@@ -115,8 +116,9 @@ void ProgramGraph::Impl::resolveLuaPath(std::string_view path, bool bareName, Fu
     }
 }
 
-void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex callee, NodeIndex methodCall,
-                                 FunctionId from, std::vector<FunctionId>& out) {
+void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex call, NodeIndex callee,
+                                 NodeIndex methodCall, FunctionId from,
+                                 std::vector<FunctionId>& out) {
     out.clear();
     if (!isLua(tree)) {
         if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name) {
@@ -128,17 +130,62 @@ void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex callee, NodeI
         return;
     }
     if (methodCall != syntax::kNoNode) {
-        if (!pathOf(tree, tree.node(methodCall).a, scratch)) {
+        const NodeIndex object = tree.node(methodCall).a;
+        if (object != syntax::kNoNode && tree.node(object).tag == NodeTag::name &&
+            nodeText(tree, object) == "self" &&
+            resolveOwnClass(nodeText(tree, methodCall), from, out)) {
+            return;
+        }
+        if (!pathOf(tree, object, scratch)) {
             scratch.clear(); // `f():m()`: only the method's own name can tell
         }
         scratch += '.';
-        scratch += tree.text(methodCall);
+        scratch += nodeText(tree, methodCall);
         resolveLuaPath(scratch, false, from, out);
+        return;
+    }
+    if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name &&
+        nodeText(tree, callee) == "__TS__New") {
+        // `__TS__New(C, a, b)` runs `C.prototype.____constructor(object, a, b)`: the
+        // class stands where the object is passed, so positions match.
+        const auto args = tree.list(tree.node(call).b);
+        if (!args.empty() && pathOf(tree, args[0], scratch)) {
+            scratch += ".prototype.____constructor";
+            const auto [first, last] = byPath.equal_range(scratch);
+            for (auto it = first; it != last; ++it) {
+                out.push_back(it->second);
+            }
+        }
         return;
     }
     if (pathOf(tree, callee, scratch)) {
         resolveLuaPath(scratch, tree.node(callee).tag == NodeTag::name, from, out);
     }
+}
+
+bool ProgramGraph::Impl::resolveOwnClass(std::string_view method, FunctionId from,
+                                         std::vector<FunctionId>& out) {
+    // `self:m()` inside a method (or a function nested in one) of `A.b` (or `A:b`) is
+    // `A.m` first: the nearest named function outside says which class `self` is.
+    FunctionId f = from;
+    for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth && f != kTopLevel; ++depth) {
+        const std::string_view path = paths[f];
+        const std::size_t dot = path.rfind('.');
+        if (dot != std::string_view::npos) {
+            std::string own(path.substr(0, dot + 1));
+            own += method;
+            const auto [first, last] = byPath.equal_range(own);
+            for (auto it = first; it != last; ++it) {
+                out.push_back(it->second);
+            }
+            return !out.empty();
+        }
+        if (!path.empty()) {
+            return false;
+        }
+        f = parent[f];
+    }
+    return false;
 }
 
 ProgramGraph::~ProgramGraph() = default;
@@ -291,7 +338,7 @@ void ProgramGraph::buildCalls() {
                 jassByName.resize(nameId + 1u, kUnresolved);
             }
             if (jassByName[nameId] == kUnresolved) {
-                m.resolve(tree_, n.a, syntax::kNoNode, enclosing_[i], found);
+                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
                 jassByName[nameId] = static_cast<std::uint32_t>(jassCallees.size());
                 jassCallees.push_back(static_cast<std::uint32_t>(found.size()));
                 jassCallees.insert(jassCallees.end(), found.begin(), found.end());
@@ -305,9 +352,9 @@ void ProgramGraph::buildCalls() {
             }
         } else {
             if (n.tag == NodeTag::call) {
-                m.resolve(tree_, n.a, syntax::kNoNode, enclosing_[i], found);
+                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
             } else {
-                m.resolve(tree_, syntax::kNoNode, i, enclosing_[i], found);
+                m.resolve(tree_, i, syntax::kNoNode, i, enclosing_[i], found);
             }
             m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
         }

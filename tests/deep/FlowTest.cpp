@@ -170,6 +170,28 @@ TEST(FlowTest, LuaForms) {
     });
 }
 
+TEST(FlowTest, LuaClasses) {
+    // TypeScript-to-Lua output: a class whose constructor registers its text, built with
+    // __TS__New; a method called on self from a handler inside the constructor.
+    runCases({
+        {"__TS__New runs the constructor; self:run is the class's own run",
+         "local Cmd = __TS__Class()\n"
+         "function Cmd.prototype.____constructor(self, player, text)\n"
+         "  TriggerRegisterPlayerChatEvent(self.trigger, player, text, true)\n"
+         "  TriggerAddAction(self.trigger, function() self:run(GetEventPlayerChatString()) end)\n"
+         "end\n"
+         "function Cmd.prototype.run(self, msg)\n"
+         "  local args = __TS__StringSplit(msg, \" \")\n"
+         "  if args[1] == \"-go\" then end\n"
+         "end\n"
+         "local Other = __TS__Class()\n"
+         "function Other.prototype.run(self, msg) if msg == \"-never\" then end end\n"
+         "function init() local c = __TS__New(Cmd, Player(0), \"-cmd\") end\n",
+         kLua,
+         {"reg L12 -cmd via L3 player=Player", "prefix L8 -go"}},
+    });
+}
+
 TEST(FlowTest, LuaMustNotCount) {
     runCases({
         {"a comparison with a unit's name",
