@@ -203,11 +203,12 @@ TEST(FlowTest, LuaMustNotCount) {
          "function g() f(\"abc\") end\n",
          kLua,
          {}},
-        {"the empty text and blanks: no row",
+        {"the empty text, blanks and separators in pieces: no row",
          "function f() local m = GetEventPlayerChatString()\n"
-         "  if m == \"\" or m:sub(i, i) == \" \" then end end\n",
+         "  if m == \"\" or m:sub(i, i) == \" \" or m:sub(1, 1) == \"-\" then end\n"
+         "  if m:sub(i, i) == \",\" or m == \"?\" then end end\n",
          kLua,
-         {}},
+         {"compared L3 ?"}},
         {"the message joined with more is no longer the message",
          "function f() if GetEventPlayerChatString() .. \"x\" == \"-ax\" then end end\n",
          kLua,
@@ -390,6 +391,22 @@ TEST(FlowTest, JassMustNotCount) {
          "endfunction\n",
          kJass,
          {}},
+        {"a wrapper of SubString keeps each call's own argument",
+         "function Sub takes string s, integer a, integer b returns string\n"
+         "  return SubString(s, a, b)\n"
+         "endfunction\n"
+         "function Find takes string s, string v returns boolean\n"
+         "  return Sub(s, 0, StringLength(v)) == v\n"
+         "endfunction\n"
+         "function Chat takes nothing returns nothing\n"
+         "  local string m = GetEventPlayerChatString()\n"
+         "  if Sub(m, 1, 3) == \"ab\" and Find(m, \"-x\") then\n"
+         "  endif\n"
+         "  if Find(GetUnitName(u), \"air\") then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"part L9 ab", "part L9 -x"}},
         {"mutual recursion passing the message on",
          "function A takes string s returns nothing\n"
          "  call B(s)\n"
