@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev binutils-mingw-w64-i686
   wine wine32:i386 xvfb xdotool x11-utils xclip imagemagick fonts-wqy-microhei fonts-wine
   python3 python3-gi gir1.2-gtk-3.0 zip locales
-  nlohmann-json3-dev libcli11-dev parallel
+  nlohmann-json3-dev libcli11-dev parallel lua5.3
 )
 
 as_root() {

@@ -40,8 +40,10 @@
 // open inside a loop) or by the end of its function; a closer nothing opened is invalid.
 // Missing `then` is passed over. Nesting deeper than syntax::kMaxDepth (statements and
 // expressions counted together) gives up that subtree, which is then read past without
-// recursion. Time is linear in the script's size; nodes and lists go into arrays sized
-// from it up front.
+// recursion. A chain of one priority (`"a" + "b" + ...`, left-associative) nests no rule
+// in another and is not cut: its tree is as deep as the chain is long, so a stage that
+// walks expressions bounds its own depth. Time is linear in the script's size; nodes and lists go
+// into arrays sized from it up front.
 #pragma once
 
 #include "deep/syntax/SyntaxTree.h"

@@ -72,6 +72,7 @@ NodeIndex Parser::subexpression(int limit) {
     for (;;) {
         const Priority p = priorityOf(peek());
         if (p.left <= limit) {
+            treeDepth_ -= chain;
             return left;
         }
         const TokenIndex op = advance();
@@ -81,14 +82,20 @@ NodeIndex Parser::subexpression(int limit) {
     }
 }
 
-// A chain that grows by iteration (`a + b + ...`, `a.b.c ...`) one link longer: past the
-// depth bound, what it holds so far becomes one invalid node (not an error: Lua reads
-// such chains at any length), so the tree stays shallow.
+// A chain that grows by iteration (`a + b + ...`, `a.b.c ...`) one link longer. Lua
+// reads such chains at any length without a level of its own, so they count in the tree's
+// depth only (until the caller ends the chain: treeDepth_ -= length): once the tree would
+// nest deeper than kMaxTreeDepth, what the chain holds so far becomes one invalid node,
+// which is no error.
 NodeIndex Parser::cutChain(NodeIndex chain, std::uint32_t& length) {
-    if (depth_ + ++length <= syntax::kMaxDepth) {
+    if (treeDepth_ < kMaxTreeDepth) {
+        ++treeDepth_;
+        ++length;
         return chain;
     }
+    treeDepth_ -= length;
     length = 1;
+    ++treeDepth_;
     return add(NodeTag::invalid, tree_.node(chain).token);
 }
 
@@ -178,6 +185,7 @@ NodeIndex Parser::suffixedExpression() {
             break;
         }
         default:
+            treeDepth_ -= chain;
             return e;
         }
     }

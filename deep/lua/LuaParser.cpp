@@ -94,6 +94,10 @@ syntax::SyntaxTree parseLua(std::string_view script) {
     syntax::SyntaxTree tree(script, ScriptLanguage::lua);
     std::vector<Sym> syms;
     tokenize(script, tree.tokens(), syms);
+    // A node takes a token or more but for a few (a function's own node, a cut chain), and
+    // lists hold less than a word per token: room for as many of each as there are tokens
+    // (pages never touched cost nothing).
+    tree.reserve(tree.tokenCount() + 64, tree.tokenCount() + 64);
     Parser parser(tree, syms.data());
     parser.parseChunk();
     return tree;

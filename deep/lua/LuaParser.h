@@ -27,14 +27,15 @@
 // `function if do while for repeat` against `end until` on the way. A stray `end`,
 // `else`, `elseif` or `until` at the top level is one invalid node of its own. Not
 // checked: goto targets and duplicate labels, and luac's limits on locals, upvalues and
-// constants.
+// constants. Names may hold bytes of 0x80 and above (the tokenizer reads UTF-8 text in a
+// name as part of it), which luac rejects.
 //
 // Depth. Blocks and expressions nest at most kMaxDepth deep, counted together as Lua
 // counts its own levels; a statement that nests deeper is given up as a syntax error.
-// A chain that Lua reads by iteration (`a + b + c ...`, `a.b.c ...`, `f()()()`) is not
-// an error, but past kMaxDepth its deepest part becomes one `invalid` node that is not
-// counted, so the tree never nests deeper than about kMaxDepth and no later stage needs
-// more stack for it.
+// A chain that Lua reads by iteration (`a + b + c ...`, `a.b.c ...`, `f()()()`) is no
+// error at any length, but once the tree would nest deeper than twice kMaxDepth, what
+// the chain holds so far becomes one `invalid` node that is not counted. So no tree nests
+// deeper than about three times kMaxDepth, and no later stage needs more stack for it.
 #pragma once
 
 #include "deep/syntax/SyntaxTree.h"

@@ -20,6 +20,10 @@ using syntax::NodeIndex;
 using syntax::NodeTag;
 using syntax::TokenIndex;
 
+// How deep chains may take the tree (levels of nesting count too); with the kMaxDepth
+// levels nested further inside, no tree nests deeper than about three times kMaxDepth.
+inline constexpr std::uint32_t kMaxTreeDepth = 2 * syntax::kMaxDepth;
+
 class Parser {
   public:
     // `syms` holds one symbol per token of the tree, the last one Sym::eof.
@@ -107,7 +111,10 @@ class Parser {
     TokenIndex errorPos_ = 0;
     std::uint32_t errorBlockLevel_ = 0;
     std::uint32_t errorPendingDo_ = 0;
+    // Levels of nesting as Lua counts them (blocks, expressions in expressions), and the
+    // tree's own depth, which also counts the links of chains.
     std::uint32_t depth_ = 0;
+    std::uint32_t treeDepth_ = 0;
     FunctionContext function_{true, 0}; // the chunk is a vararg function
     // Lists under construction, one above the other: each rule pops what it pushed.
     std::vector<std::uint32_t> scratch_;
@@ -119,11 +126,15 @@ class Parser {
 class DepthGuard {
   public:
     explicit DepthGuard(Parser& parser) : parser_(parser) {
+        ++parser_.treeDepth_;
         if (++parser_.depth_ > syntax::kMaxDepth) {
             parser_.fail();
         }
     }
-    ~DepthGuard() { --parser_.depth_; }
+    ~DepthGuard() {
+        --parser_.depth_;
+        --parser_.treeDepth_;
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 

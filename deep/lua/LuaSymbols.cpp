@@ -186,15 +186,11 @@ bool wellFormedEscapes(std::string_view s) {
     return true;
 }
 
-Sym classify(const Token& token, std::string_view text) {
+Sym classifyWord(const Token& token, std::string_view text) {
     switch (token.kind) {
     case TokenKind::end:
         return Sym::eof;
     case TokenKind::name:
-        // Keywords are 2 to 8 lower-case letters; most names are not.
-        if (text.size() > 8 || text.size() < 2 || text[0] < 'a' || text[0] > 'w') {
-            return Sym::name;
-        }
         return keywordSym(luaKeyword(text));
     case TokenKind::integer:
         return wellFormedNumeral(text) ? Sym::integer : Sym::bad;

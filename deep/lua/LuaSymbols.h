@@ -85,8 +85,22 @@ inline constexpr Sym punctSym(Punct p) {
 static_assert(punctSym(Punct::ellipsis) == Sym::pEllipsis);
 static_assert(punctSym(Punct::comma) == Sym::pComma);
 
-// The symbol of `token` (`text` is its bytes).
-Sym classify(const Token& token, std::string_view text);
+// The symbol of a token that is no punctuation (`text` is its bytes).
+Sym classifyWord(const Token& token, std::string_view text);
+
+// The symbol of `token` (`text` is its bytes). Punctuation, the most common token, and
+// names that cannot be keywords (2 to 8 letters, the first `a` to `w`) are told here, in
+// line; the rest by classifyWord.
+inline Sym classify(const Token& token, std::string_view text) {
+    if (token.kind == TokenKind::punct) {
+        return punctSym(token.punct);
+    }
+    if (token.kind == TokenKind::name &&
+        (text.size() > 8 || text.size() < 2 || text[0] < 'a' || text[0] > 'w')) {
+        return Sym::name;
+    }
+    return classifyWord(token, text);
+}
 
 // Whether a numeral as the tokenizer cut it is one Lua reads: decimal digits with an
 // optional fraction and exponent, or `0x` hex digits with an optional fraction and

@@ -4,9 +4,6 @@ namespace quorvell::deep::triggers {
 
 namespace {
 
-// Statements looked at backwards for a variable's value before a loop.
-constexpr std::size_t kMaxLookBack = 256;
-
 struct IndexTerm {
     std::string_view variable;
     std::int64_t offset = 0;
@@ -53,30 +50,6 @@ std::optional<IndexTerm> indexTerm(const SyntaxTree& tree, NodeIndex e) {
     return IndexTerm{v, op.is(Punct::plus) ? *c : -*c};
 }
 
-// Whether `stmt` assigns `value` to the one name `variable`: JASS `set v = x`, Lua
-// `v = x`, a JASS `local integer v = x`. Gives x, or kNoNode when it is no such statement.
-NodeIndex assignedValue(const SyntaxTree& tree, NodeIndex stmt, std::string_view variable,
-                        bool& assigns) {
-    const syntax::Node& n = tree.node(stmt);
-    assigns = false;
-    if (n.tag == NodeTag::varDecl) {
-        assigns = tree.text(stmt) == variable;
-        return assigns ? n.a : kNoNode;
-    }
-    if (n.tag != NodeTag::assign && n.tag != NodeTag::localAssign) {
-        return kNoNode;
-    }
-    const auto targets = tree.list(n.a);
-    const auto values = tree.list(n.b);
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-        if (tree.node(targets[k]).tag == NodeTag::name && tree.text(targets[k]) == variable) {
-            assigns = true;
-            return targets.size() == 1 && values.size() == 1 ? values[0] : kNoNode;
-        }
-    }
-    return kNoNode;
-}
-
 // The integer `variable` holds when the statement at path[depth] starts: the nearest
 // assignment before it at its own level or an outer one, when that is a literal.
 std::optional<std::int64_t> valueBefore(const SyntaxTree& tree, const std::vector<PathStep>& path,
@@ -84,18 +57,11 @@ std::optional<std::int64_t> valueBefore(const SyntaxTree& tree, const std::vecto
     if (variable.empty()) {
         return std::nullopt;
     }
-    std::size_t looked = 0;
-    for (std::size_t d = depth + 1; d-- > 0;) {
-        const auto items = tree.list(path[d].list);
-        for (std::uint32_t k = path[d].position; k-- > 0 && looked < kMaxLookBack; ++looked) {
-            bool assigns = false;
-            const NodeIndex value = assignedValue(tree, items[k], variable, assigns);
-            if (assigns) {
-                return integerLiteral(tree, value);
-            }
-        }
+    NodeIndex value = kNoNode;
+    if (assignmentBefore(tree, path, depth, variable, value) == kNoNode) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return integerLiteral(tree, value);
 }
 
 // A bound: an integer literal, or a variable given one before the loop.

@@ -22,7 +22,7 @@
 
 namespace quorvell::deep::triggers {
 
-inline constexpr std::int64_t kMaxPlayerSlots = 28;
+inline constexpr std::int64_t kMaxPlayerSlots = 28; // fits a 32-bit mask
 
 using PlayerSet = std::vector<std::uint8_t>;
 

@@ -49,6 +49,26 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     return declared;
 }
 
+// Lua: the named functions by the last part of their path (`initScarab` for
+// `____exports.initScarab`).
+std::unordered_map<std::string_view, std::vector<FunctionId>>
+byLastPart(const ProgramGraph& graph) {
+    std::unordered_map<std::string_view, std::vector<FunctionId>> out;
+    const SyntaxTree& tree = graph.tree();
+    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
+        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
+            continue;
+        }
+        std::string_view name = graph.displayName(f);
+        name = name.substr(name.find_last_of(".:") + 1);
+        auto& list = out[name];
+        if (list.size() <= kMaxLastPartTargets) {
+            list.push_back(f);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
@@ -86,8 +106,15 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
     const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
+    if (lua) {
+        lastParts_ = byLastPart(graph);
+    }
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
+        if (lua && tag == NodeTag::methodCall && graph.callees(i).empty()) {
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
+            continue;
+        }
         const bool candidate =
             lua ? (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
                       !declared[i]
@@ -96,10 +123,27 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
             continue;
         }
         const FunctionId to = graph.referredFunction(i);
+        if (to == kTopLevel && lua && tag != NodeTag::function) {
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
+        }
         if (to == kTopLevel || to >= functionCount_) {
             continue;
         }
         edges_.push_back({slot(graph.enclosing(i)), to, !links.isAttachment(i)});
+    }
+}
+
+void Reachability::addLastPartEdges(FunctionId from, std::string_view name) {
+    const auto found = lastParts_.find(name);
+    if (found == lastParts_.end() || found->second.size() > kMaxLastPartTargets ||
+        found->second.size() > lastPartEdgesLeft_) {
+        return;
+    }
+    lastPartEdgesLeft_ -= found->second.size();
+    // One function of that name surely runs; of several, each may.
+    const bool one = found->second.size() == 1;
+    for (const FunctionId to : found->second) {
+        edges_.push_back({slot(from), to, one});
     }
 }
 

@@ -5,6 +5,12 @@
 //   calls            a call of a function of the script (ProgramGraph::callees);
 //   references       JASS `function f`, a Lua function name, path or function expression
 //                    used as a value (not where it is declared or assigned its function);
+//                    Lua: a name, field or method call the graph does not resolve refers
+//                    to the named functions whose path ends in it (modules bundled into
+//                    one script reach each other through local aliases, objects through
+//                    methods of the same name); of several (at most kMaxLastPartTargets,
+//                    kMaxLastPartEdges such edges in all) each is reachable, but a
+//                    handler's walk follows only a single one;
 //   trigger runs     TriggerExecute(t) and its kin run t's handlers (TriggerLinks);
 //   ExecuteFunc      ExecuteFunc("name") with a literal name, or a JASS global string
 //                    given a literal where it is declared.
@@ -22,12 +28,16 @@
 #include "deep/triggers/TriggerLinks.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvell::deep::triggers {
 
-inline constexpr std::size_t kMaxLeadVisits = std::size_t{1} << 16;
-inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 24;
+inline constexpr std::size_t kMaxLeadVisits = std::size_t{1} << 12;
+inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxLastPartTargets = 256;
+inline constexpr std::size_t kMaxLastPartEdges = std::size_t{1} << 20;
 
 class Reachability {
   public:
@@ -44,6 +54,7 @@ class Reachability {
     void addEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addExecuteFuncEdges(const ProgramGraph& graph);
+    void addLastPartEdges(FunctionId from, std::string_view name);
     void build(); // sorts the edges into offsets_/targets_
     void markReachable(const ProgramGraph& graph);
 
@@ -55,6 +66,8 @@ class Reachability {
 
     std::uint32_t functionCount_ = 0;
     std::vector<Edge> edges_;
+    std::unordered_map<std::string_view, std::vector<FunctionId>> lastParts_; // Lua only
+    std::size_t lastPartEdgesLeft_ = kMaxLastPartEdges;
     std::vector<std::uint32_t> offsets_; // by slot, then one past the last
     std::vector<std::uint32_t> targets_; // high bit set: runs now
     std::vector<bool> reachable_;

@@ -23,11 +23,6 @@ struct RegistrationFacts {
     bool dispatches = false; // its handlers go on to compare the message
 };
 
-struct PendingRow {
-    syntax::TokenIndex anchor;
-    CommandRow row;
-};
-
 class RowMaker {
   public:
     RowMaker(const ProgramGraph& graph, const flow::ChatUses& uses)
@@ -38,14 +33,15 @@ class RowMaker {
 
   private:
     NodeIndex nativeArgument(const flow::Registration& r, NodeIndex given, std::size_t index) const;
-    NodeIndex throughChain(const flow::Registration& r, NodeIndex arg) const;
-    int namedParameter(FunctionId f, NodeIndex arg) const;
+    NodeIndex throughChain(const flow::Registration& r, NodeIndex arg, bool indexKeys) const;
+    int namedParameter(FunctionId f, NodeIndex arg, bool indexKeys) const;
     void readRegistrations();
     bool covered(NodeIndex call, std::string_view text) const;
     void walkHandlers();
     void addRegistrationRows(std::size_t i);
     void addComparisonRows(const flow::Comparison& c);
-    bool add(syntax::TokenIndex anchor, CommandRow row);
+    bool add(syntax::TokenIndex anchor, const CommandRow& base, std::string_view text,
+             CommandKind kind);
     FunctionId handlerOf(const std::vector<TriggerId>& triggers) const;
     // What the registrations that lead into `f` give its comparisons, worked out once.
     struct Leading {
@@ -66,7 +62,8 @@ class RowMaker {
     std::unordered_map<FunctionId, Leading> leadingCache_;
     // (call, text) pairs a registration through wrappers already counts from further out.
     std::unordered_set<std::string> coveredTexts_;
-    std::vector<PendingRow> rows_;
+    std::vector<CommandRow> rows_;
+    std::vector<syntax::TokenIndex> anchors_; // rows_[i] stands at token anchors_[i]
     std::size_t bytesLeft_;
 };
 
@@ -93,7 +90,7 @@ FunctionId RowMaker::handlerOf(const std::vector<TriggerId>& triggers) const {
     return kTopLevel;
 }
 
-int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
+int RowMaker::namedParameter(FunctionId f, NodeIndex arg, bool indexKeys) const {
     arg = unparen(tree_, arg);
     if (f == kTopLevel || arg == kNoNode) {
         return -1;
@@ -102,7 +99,7 @@ int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
     NodeIndex name = arg;
     if (n.tag == NodeTag::field) {
         name = unparen(tree_, n.a);
-    } else if (n.tag == NodeTag::index) {
+    } else if (n.tag == NodeTag::index && indexKeys) {
         const NodeIndex key = unparen(tree_, n.b);
         name = key != kNoNode && tree_.node(key).tag == NodeTag::name ? key : unparen(tree_, n.a);
     }
@@ -112,10 +109,10 @@ int RowMaker::namedParameter(FunctionId f, NodeIndex arg) const {
     return graph_.parameterIndex(f, tree_.text(name));
 }
 
-NodeIndex RowMaker::throughChain(const flow::Registration& r, NodeIndex arg) const {
+NodeIndex RowMaker::throughChain(const flow::Registration& r, NodeIndex arg, bool indexKeys) const {
     // chain[k] stands in the function that chain[k - 1] calls.
     for (std::size_t k = r.chain.size(); k-- > 1 && arg != kNoNode;) {
-        const int param = namedParameter(graph_.enclosing(r.chain[k]), arg);
+        const int param = namedParameter(graph_.enclosing(r.chain[k]), arg, indexKeys);
         if (param < 0) {
             break;
         }
@@ -141,11 +138,19 @@ void RowMaker::readRegistrations() {
     for (std::size_t i = 0; i < uses_.registrations.size(); ++i) {
         const flow::Registration& r = uses_.registrations[i];
         RegistrationFacts& f = facts_[i];
-        f.triggers = links_.triggersOf(nativeArgument(r, r.triggerArg, 0));
+        NodeIndex triggerArg = nativeArgument(r, r.triggerArg, 0);
         f.playerArg = nativeArgument(r, r.playerArg, 1);
-        if (r.playerArg == kNoNode && !r.chain.empty()) {
-            f.playerArg = throughChain(r, f.playerArg);
+        if (!r.chain.empty()) {
+            // A wrapper's trigger `self.handle` is the trigger of the object its caller
+            // names; an array element `ts[this]` stays the array.
+            if (r.triggerArg == kNoNode) {
+                triggerArg = throughChain(r, triggerArg, false);
+            }
+            if (r.playerArg == kNoNode) {
+                f.playerArg = throughChain(r, f.playerArg, true);
+            }
         }
+        f.triggers = links_.triggersOf(triggerArg, r.chain.empty());
         f.players = playersOf(graph_, f.playerArg);
         f.handler = handlerOf(f.triggers);
         // The calls inside the chain register these texts on this one's behalf.
@@ -213,30 +218,37 @@ const RowMaker::Leading& RowMaker::leadingInto(FunctionId f) {
         if (first.handler != kTopLevel) {
             out.handler = utf8::sanitized(graph_.displayName(first.handler));
         }
+        // Slots as bits: a union of many registrations costs one pass.
+        std::uint32_t slots = 0;
         bool known = true;
         for (const std::uint32_t i : leading->second) {
             known = known && !facts_[i].players.empty();
-            out.players.insert(out.players.end(), facts_[i].players.begin(),
-                               facts_[i].players.end());
+            for (const std::uint8_t p : facts_[i].players) {
+                slots |= std::uint32_t{1} << (p - 1u);
+            }
         }
-        std::sort(out.players.begin(), out.players.end());
-        out.players.erase(std::unique(out.players.begin(), out.players.end()), out.players.end());
-        if (!known) {
-            out.players.clear();
+        for (std::uint32_t p = 1; known && p <= kMaxPlayerSlots; ++p) {
+            if ((slots & (std::uint32_t{1} << (p - 1u))) != 0) {
+                out.players.push_back(static_cast<std::uint8_t>(p));
+            }
         }
     }
     return leadingCache_.emplace(f, std::move(out)).first->second;
 }
 
-bool RowMaker::add(syntax::TokenIndex anchor, CommandRow row) {
-    const std::size_t cost =
-        kRowCost + row.player.size() + row.command.size() + row.match.size() + row.function.size();
+bool RowMaker::add(syntax::TokenIndex anchor, const CommandRow& base, std::string_view text,
+                   CommandKind kind) {
+    const std::size_t cost = kRowCost + base.player.size() + text.size() + base.match.size() +
+                             base.function.size() + base.handler.size();
     if (cost > bytesLeft_) {
         bytesLeft_ = 0;
         return false;
     }
     bytesLeft_ -= cost;
-    rows_.push_back(PendingRow{anchor, std::move(row)});
+    CommandRow& row = rows_.emplace_back(base);
+    row.command = utf8::sanitized(text);
+    row.kind = kind;
+    anchors_.push_back(anchor);
     return true;
 }
 
@@ -270,11 +282,9 @@ void RowMaker::addRegistrationRows(std::size_t i) {
         if (covered(r.call, text)) {
             continue;
         }
-        CommandRow row = base;
-        row.command = utf8::sanitized(text);
-        row.kind =
+        const CommandKind kind =
             text.empty() || facts.dispatches ? CommandKind::dispatch : CommandKind::registered;
-        if (!add(tree_.node(r.call).token, std::move(row))) {
+        if (!add(tree_.node(r.call).token, base, text, kind)) {
             return;
         }
     }
@@ -295,9 +305,7 @@ void RowMaker::addComparisonRows(const flow::Comparison& c) {
         if (text.empty()) {
             continue; // no message is empty
         }
-        CommandRow row = base;
-        row.command = utf8::sanitized(text);
-        if (!add(tree_.node(c.at).token, std::move(row))) {
+        if (!add(tree_.node(c.at).token, base, text, c.kind)) {
             return;
         }
     }
@@ -306,6 +314,15 @@ void RowMaker::addComparisonRows(const flow::Comparison& c) {
 std::vector<CommandRow> RowMaker::run() {
     readRegistrations();
     walkHandlers();
+    std::size_t texts = 0;
+    for (const flow::Registration& r : uses_.registrations) {
+        texts += r.texts.size();
+    }
+    for (const flow::Comparison& c : uses_.comparisons) {
+        texts += c.texts.size();
+    }
+    rows_.reserve(std::min(texts, bytesLeft_ / kRowCost));
+    anchors_.reserve(rows_.capacity());
     for (std::size_t i = 0; i < uses_.registrations.size() && bytesLeft_ > 0; ++i) {
         addRegistrationRows(i);
     }
@@ -315,12 +332,19 @@ std::vector<CommandRow> RowMaker::run() {
         }
         addComparisonRows(c);
     }
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const PendingRow& a, const PendingRow& b) { return a.anchor < b.anchor; });
+    if (std::is_sorted(anchors_.begin(), anchors_.end())) {
+        return std::move(rows_);
+    }
+    // Sorted as small (anchor, index) pairs: the rows themselves move once.
+    std::vector<std::pair<syntax::TokenIndex, std::uint32_t>> order(rows_.size());
+    for (std::uint32_t i = 0; i < rows_.size(); ++i) {
+        order[i] = {anchors_[i], i};
+    }
+    std::sort(order.begin(), order.end());
     std::vector<CommandRow> out;
     out.reserve(rows_.size());
-    for (PendingRow& pending : rows_) {
-        out.push_back(std::move(pending.row));
+    for (const auto& [anchor, i] : order) {
+        out.push_back(std::move(rows_[i]));
     }
     return out;
 }

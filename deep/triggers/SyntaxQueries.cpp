@@ -174,6 +174,46 @@ std::vector<PathStep> statementPath(const ProgramGraph& graph, NodeIndex node) {
     return path;
 }
 
+NodeIndex assignedValue(const SyntaxTree& tree, NodeIndex stmt, std::string_view variable,
+                        bool& assigns) {
+    const syntax::Node& n = tree.node(stmt);
+    assigns = false;
+    if (n.tag == NodeTag::varDecl) {
+        assigns = tree.text(stmt) == variable;
+        return assigns ? n.a : kNoNode;
+    }
+    if (n.tag != NodeTag::assign && n.tag != NodeTag::localAssign) {
+        return kNoNode;
+    }
+    const auto targets = tree.list(n.a);
+    const auto values = tree.list(n.b);
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (tree.node(targets[k]).tag == NodeTag::name && tree.text(targets[k]) == variable) {
+            assigns = true;
+            return targets.size() == 1 && values.size() == 1 ? values[0] : kNoNode;
+        }
+    }
+    return kNoNode;
+}
+
+NodeIndex assignmentBefore(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                           std::size_t depth, std::string_view variable, NodeIndex& value) {
+    value = kNoNode;
+    std::size_t looked = 0;
+    for (std::size_t d = std::min(depth + 1, path.size()); d-- > 0;) {
+        const auto items = tree.list(path[d].list);
+        for (std::uint32_t k = path[d].position; k-- > 0 && looked < kMaxLookBack; ++looked) {
+            bool assigns = false;
+            const NodeIndex v = assignedValue(tree, items[k], variable, assigns);
+            if (assigns) {
+                value = v;
+                return items[k];
+            }
+        }
+    }
+    return kNoNode;
+}
+
 const std::vector<std::string_view>& VariableScopes::localsOf(FunctionId f) {
     const auto found = locals_.find(f);
     if (found != locals_.end()) {

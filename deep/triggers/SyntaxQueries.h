@@ -85,6 +85,21 @@ struct PathStep {
 // path's length times a binary search.
 std::vector<PathStep> statementPath(const ProgramGraph& graph, NodeIndex node);
 
+// Statements looked at backwards for the assignment a variable last had.
+inline constexpr std::size_t kMaxLookBack = 256;
+
+// Whether `stmt` assigns to the name `variable` (JASS `set v = x`, a JASS local's
+// declaration, Lua `v = x` or `local v = x`): `assigns` tells, and the value is x when it
+// is the one value of a one-target assignment (else kNoNode).
+NodeIndex assignedValue(const SyntaxTree& tree, NodeIndex stmt, std::string_view variable,
+                        bool& assigns);
+
+// The last statement before path[depth] that assigns `variable`, at that statement's
+// level or an outer one (statements inside earlier blocks are not looked into), or
+// kNoNode; `value` as assignedValue gives it.
+NodeIndex assignmentBefore(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                           std::size_t depth, std::string_view variable, NodeIndex& value);
+
 // Where a variable name lives: a parameter or local of the function it is used in, or of
 // a function around it (Lua upvalues), gives that function; anything else the globals
 // (kTopLevel; Lua top-level locals count as globals). Each function's names are listed

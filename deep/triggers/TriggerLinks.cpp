@@ -1,5 +1,7 @@
 #include "deep/triggers/TriggerLinks.h"
 
+#include "deep/triggers/Cells.h"
+
 #include <algorithm>
 #include <array>
 
@@ -13,6 +15,7 @@ constexpr std::array<std::string_view, 7> kRunNatives = {
 };
 
 constexpr std::size_t kMaxHandlersPerTrigger = 64;
+constexpr int kMaxAliasDepth = 4; // `set a = b`, `set b = c`, ... followed this far
 
 void addOnce(std::vector<FunctionId>& list, FunctionId f) {
     if (list.size() < kMaxHandlersPerTrigger &&
@@ -44,6 +47,53 @@ TriggerLinks::TriggerLinks(const ProgramGraph& graph, VariableScopes& scopes)
     }
 }
 
+void TriggerLinks::collectCodeVariables() {
+    codeVariablesRead_ = true;
+    const bool lua = tree_.language() == ScriptLanguage::lua;
+    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+        const syntax::Node& n = tree_.node(i);
+        NodeIndex target = kNoNode;
+        NodeIndex value = kNoNode;
+        if (n.tag == NodeTag::varDecl) {
+            target = i;
+            value = n.a;
+        } else if (n.tag == NodeTag::assign && tree_.list(n.a).size() == 1 &&
+                   tree_.list(n.b).size() == 1) {
+            target = tree_.list(n.a)[0];
+            value = tree_.list(n.b)[0];
+        }
+        if (target == kNoNode || value == kNoNode) {
+            continue;
+        }
+        // JASS names only `function f` as a value; Lua a function by name or expression.
+        const NodeTag tag = tree_.node(value).tag;
+        if (lua ? tag != NodeTag::name && tag != NodeTag::field && tag != NodeTag::function
+                : tag != NodeTag::functionRef) {
+            continue;
+        }
+        const FunctionId f = graph_.referredFunction(value);
+        if (f != kTopLevel) {
+            addOnce(codeVariables_[tree_.text(target)], f);
+        }
+    }
+}
+
+std::span<const FunctionId> TriggerLinks::handlersNamed(NodeIndex expression, FunctionId& single) {
+    single = graph_.referredFunction(expression);
+    if (single != kTopLevel) {
+        return {&single, 1};
+    }
+    if (expression == kNoNode || tree_.node(expression).tag != NodeTag::name) {
+        return {};
+    }
+    if (!codeVariablesRead_) {
+        collectCodeVariables(); // once, on the first handler that is a variable
+    }
+    const auto found = codeVariables_.find(tree_.text(expression));
+    return found == codeVariables_.end() ? std::span<const FunctionId>{}
+                                         : std::span<const FunctionId>(found->second);
+}
+
 std::span<const FunctionId> TriggerLinks::actions(TriggerId t) const {
     return t < handlers_.size() ? std::span<const FunctionId>(handlers_[t].actions)
                                 : std::span<const FunctionId>{};
@@ -67,8 +117,12 @@ NodeIndex TriggerLinks::unwrapBoolexpr(NodeIndex expression) const {
     return expression;
 }
 
-std::optional<std::pair<FunctionId, int>> TriggerLinks::parameterOf(NodeIndex expression) {
+std::optional<std::pair<FunctionId, int>> TriggerLinks::parameterOf(NodeIndex expression,
+                                                                    bool objectToo) {
     expression = unparen(tree_, expression);
+    if (objectToo && expression != kNoNode && tree_.node(expression).tag == NodeTag::field) {
+        expression = unparen(tree_, tree_.node(expression).a);
+    }
     if (expression == kNoNode || tree_.node(expression).tag != NodeTag::name) {
         return std::nullopt;
     }
@@ -101,7 +155,7 @@ std::string_view TriggerLinks::fieldPath(NodeIndex field) const {
     return tree_.script().substr(first.begin, last.end - first.begin);
 }
 
-std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression) {
+std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression, int depth) {
     expression = unparen(tree_, expression);
     if (expression == kNoNode) {
         return std::nullopt;
@@ -115,12 +169,32 @@ std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression) {
         }
         n = &tree_.node(expression);
     }
-    Key key{kTopLevel, {}};
+    Key key{kTopLevel, {}, kNoNode};
     if (n->tag == NodeTag::name) {
         key.name = tree_.text(expression);
         key.scope = scopes_.scopeOf(graph_.enclosing(expression), key.name);
+        if (key.scope != kTopLevel) {
+            const std::vector<PathStep> path = statementPath(graph_, expression);
+            NodeIndex value = kNoNode;
+            key.site = path.empty()
+                           ? kNoNode
+                           : assignmentBefore(tree_, path, path.size() - 1, key.name, value);
+            value = unparen(tree_, value);
+            const NodeTag from = value == kNoNode ? NodeTag::invalid : tree_.node(value).tag;
+            if ((from == NodeTag::name || from == NodeTag::field || from == NodeTag::index) &&
+                depth < kMaxAliasDepth) {
+                return triggerKey(value, depth + 1); // `set t = gg_trg_X`
+            }
+        }
     } else if (n->tag == NodeTag::field) {
         key.name = fieldPath(expression);
+    } else if (calleeName(tree_, expression) == "LoadTriggerHandle") {
+        loadTexts_.push_back(writtenText(tree_, expression));
+        key.name = loadTexts_.back();
+        if (const auto known = ids_.find(key); known != ids_.end()) {
+            key.name = known->first.name; // the view on the first such text
+            loadTexts_.pop_back();
+        }
     } else {
         return std::nullopt;
     }
@@ -131,7 +205,7 @@ std::optional<TriggerId> TriggerLinks::triggerKey(NodeIndex expression) {
     return it->second;
 }
 
-std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
+std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression, bool atNative) {
     std::vector<TriggerId> out;
     struct Item {
         NodeIndex expression;
@@ -142,7 +216,8 @@ std::vector<TriggerId> TriggerLinks::triggersOf(NodeIndex expression) {
          ++steps, --stepsLeft_) {
         const Item item = work.back();
         work.pop_back();
-        const auto param = parameterOf(item.expression);
+        // Only the expression the native is given can be a wrapper's `self.handle`.
+        const auto param = parameterOf(item.expression, atNative && item.depth == 0);
         if (param && item.depth < kMaxWrapperDepth) {
             for (const NodeIndex call : graph_.callersOf(param->first)) {
                 const NodeIndex arg = argumentFor(tree_, call, param->second);
@@ -177,7 +252,7 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
         const Item item = work.back();
         work.pop_back();
         attachments_.insert(item.handler);
-        const auto pt = parameterOf(item.trigger);
+        const auto pt = parameterOf(item.trigger, item.depth == 0);
         const auto ph = parameterOf(item.handler);
         if ((pt || ph) && item.depth < kMaxWrapperDepth) {
             // Both sides of one wrapper resolve at the same call site.
@@ -196,12 +271,15 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
             }
             continue;
         }
-        const FunctionId handler = graph_.referredFunction(item.handler);
-        if (handler == kTopLevel) {
+        FunctionId single = kTopLevel;
+        const auto handlers = handlersNamed(item.handler, single);
+        if (handlers.empty()) {
             continue;
         }
         if (const auto id = triggerKey(item.trigger)) {
-            addOnce(condition ? handlers_[*id].conditions : handlers_[*id].actions, handler);
+            for (const FunctionId handler : handlers) {
+                addOnce(condition ? handlers_[*id].conditions : handlers_[*id].actions, handler);
+            }
         }
     }
 }

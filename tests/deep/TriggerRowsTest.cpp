@@ -48,7 +48,7 @@ flow::ChatUses literalUses(const ProgramGraph& graph) {
             flow::Registration r;
             r.call = site;
             r.nativeCall = call;
-            r.chain = {site};
+            r.chain = {site, call};
             r.texts = {*text};
             const auto passed = [&](std::size_t i) {
                 const int k = i < args.size() ? graph.parameterIndex(f, tree.text(args[i])) : -1;
@@ -346,6 +346,72 @@ TEST(TriggerRowsTest, WrappersAndCells) {
          kLua,
          {"registered|" P "1|-a|true|main|4|Cmds.act|1|yes",
           "dispatch|" P "2|-b|true|main|7|main|2|yes", "compared||-c||main|9|main|2|yes"}},
+    });
+}
+
+TEST(TriggerRowsTest, TriggerIdentity) {
+    runCases({
+        {"a reused local keeps its triggers apart; a local set from a global is that global",
+         jassMain("function A takes nothing returns nothing\n"
+                  "endfunction\n"
+                  "function B takes nothing returns nothing\n"
+                  "endfunction\n"
+                  "function Init takes nothing returns nothing\n"
+                  "    local trigger t = CreateTrigger()\n"
+                  "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\", true)\n"
+                  "    call TriggerAddAction(t, function A)\n"
+                  "    set t = CreateTrigger()\n"
+                  "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-b\", true)\n"
+                  "    set t = gg_trg_G\n"
+                  "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-g\", true)\n"
+                  "    call TriggerAddAction(gg_trg_G, function B)\n"
+                  "endfunction\n",
+                  "    call Init()\n"),
+         kJass,
+         {"registered|" P "1|-a|true|Init|7|A|1|yes", "registered|" P "1|-b|true|Init|10||1|yes",
+          "registered|" P "1|-g|true|Init|12|B|1|yes"}},
+        {"a code variable's functions; a trigger kept in a hashtable",
+         "globals\n"
+         "    code xd = null\n"
+         "endglobals\n"
+         "function H takes nothing returns nothing\n"
+         "endfunction\n"
+         "function Cond takes nothing returns boolean\n"
+         "    return GetEventPlayerChatString() == \"-h\"\n"
+         "endfunction\n"
+         "function Init takes nothing returns nothing\n"
+         "    call TriggerRegisterPlayerChatEvent(gg_trg_X, Player(0), \"-x\", true)\n"
+         "    call TriggerAddAction(gg_trg_X, xd)\n"
+         "    call TriggerRegisterPlayerChatEvent(LoadTriggerHandle(ht, 1, 2), Player(1), \"\", "
+         "true)\n"
+         "    call TriggerAddCondition(LoadTriggerHandle(ht,  1, 2), Filter(function Cond))\n"
+         "endfunction\n"
+         "function main takes nothing returns nothing\n"
+         "    set xd = function H\n"
+         "    call Init()\n"
+         "endfunction\n",
+         kJass,
+         {"compared||-h||Cond|7|Cond|2|yes", "registered|" P "1|-x|true|Init|10|H|1|yes",
+          "dispatch|" P "2||true|Init|12|Cond|2|yes"}},
+        {"Lua: a class wrapper's self.handle is its caller's object; modules reach each "
+         "other through local aliases",
+         "Trigger = {}\n"
+         "function Trigger.prototype.register(self, p, s)\n"
+         "    TriggerRegisterPlayerChatEvent(self.handle, p, s, true)\n"
+         "end\n"
+         "function Trigger.prototype.addAction(self, f)\n"
+         "    TriggerAddAction(self.handle, f)\n"
+         "end\n"
+         "function ____exports.setup(self)\n"
+         "    self.one:register(Player(0), \"-one\")\n"
+         "    self.one:addAction(function() end)\n"
+         "    self.two:register(Player(1), \"-two\")\n"
+         "end\n"
+         "local setup = ____mod.setup\n"
+         "setup(game)\n",
+         kLua,
+         {"registered|" P "1|-one|true|____exports.setup|9|____exports.setup|1|yes",
+          "registered|" P "2|-two|true|____exports.setup|11||2|yes"}},
     });
 }
 
