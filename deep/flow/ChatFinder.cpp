@@ -4,6 +4,7 @@
 #include "deep/flow/LuaPatterns.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace quorvell::deep::flow {
 
@@ -48,6 +49,13 @@ ChatUses ChatFinder::run() {
 
 void ChatFinder::emitText(NodeIndex at, Shape shape, std::string_view text) {
     if (text.empty() || blankOnly(text)) {
+        return;
+    }
+    // One punctuation byte compared with the start or a piece of the message is where a
+    // script looks for its command marker or cuts the message (`-`, `,`), not a command.
+    const bool separator =
+        text.size() == 1 && std::ispunct(static_cast<unsigned char>(text[0])) != 0;
+    if (separator && (shape & kWholeEitherCase) == 0) {
         return;
     }
     // The strongest form the compared value can take names the row: the whole message,

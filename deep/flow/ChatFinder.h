@@ -8,7 +8,8 @@
 // __TS__StringStartsWith (prefix) and __TS__StringIncludes (part), and a table indexed
 // with the message or its first word (one text per key the table can hold). The empty
 // text and texts of blanks only give no row (no command is empty; a blank is where a
-// script cuts words).
+// script cuts words), nor does one punctuation byte compared with the start or a piece
+// (`-`, `,`: a command marker or where the message is cut).
 //
 // Context: a comparison of two parameters of one function (after SubString and the like)
 // gives no row where it stands; it is the function's summary ("param i, through shape s,

@@ -9,7 +9,10 @@
 //         header path is that path; a method or field call whose path matches no header
 //         resolves by its last part when exactly one function of the script ends in that
 //         part; a `local function f` or `local f = function` by its scope; a name assigned
-//         a function expression (`a.b = function`) as if that were its header.
+//         a function expression (`a.b = function`) as if that were its header. `self:m()`
+//         inside a function of `A.b` (or nested in one) is `A.m` when that exists.
+//         `__TS__New(C, ...)` calls `C.prototype.____constructor` (the class stands at
+//         the object's position, so the arguments keep theirs).
 #pragma once
 
 #include "deep/syntax/SyntaxTree.h"

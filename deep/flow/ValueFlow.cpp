@@ -10,7 +10,7 @@ using syntax::NodeTag;
 
 namespace {
 
-// The owner of locations that no function owns (globals, return values): a parameter tag
+// The owner of locations that no function owns (globals): a parameter tag
 // never survives being stored there.
 constexpr FunctionId kNoOwner = 0xFFFFFFFEu;
 constexpr std::uint32_t kNoFlow = 0xFFFFFFFFu;
@@ -61,7 +61,7 @@ LocationId ValueFlow::child(LocationId parent, Sort sort, std::uint32_t symbol) 
     const LocationId id = children_.findOrAdd(key, static_cast<LocationId>(values_.size()), added);
     if (added) {
         values_.emplace_back();
-        owners_.push_back(sort == Sort::result ? kNoOwner : owners_[parent]);
+        owners_.push_back(owners_[parent]);
         firstDependent_.push_back(kNoFlow);
         lastReader_.push_back(kNoFlow);
         notText_.push_back(0);

@@ -36,7 +36,10 @@
 //                            forms of the texts)
 //   string.gmatch(m, p), m:gmatch(p), __TS__StringSplit(m, sep)  the list of words
 //   __TS__StringTrim(m), tostring(m)  m
-//   a call of script functions  their return values; anything else: top
+//   a call of script functions  their return values; a function that returns one of its
+//                            parameters (through the rules above) returns this call's
+//                            argument so transformed, not every caller's
+//   anything else            top
 #pragma once
 
 #include "deep/flow/Paths.h"
@@ -132,6 +135,7 @@ class ValueFlow {
     Value evalIndex(NodeIndex expression, FunctionId in, std::uint32_t depth);
     Value evalCall(NodeIndex call, FunctionId in, std::uint32_t depth);
     bool evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out);
+    Value throughParameter(const Value& argument, Shape through);
     Value literalValue(NodeIndex literal);
     int indexPosition(NodeIndex key) const; // 0 the first index, 1 another literal, -1 unknown
 

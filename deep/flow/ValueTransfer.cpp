@@ -217,9 +217,31 @@ Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
         return topValue();
     }
     for (const FunctionId f : callees) {
-        out = texts_.join(out, read(resultOf(f), in));
+        const LocationId result = resultOf(f);
+        const Value returned = read(result, in);
+        const Value own = result == kNoLocation ? Value{} : values_[result];
+        if (own.paramIndex() < 0 || f == in) {
+            out = texts_.join(out, returned);
+            continue;
+        }
+        // A function returning its parameter i (through SubString, StringCase, ...) returns
+        // this call's argument i so transformed: a wrapper of the natives keeps context.
+        const Value argument =
+            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, depth + 1);
+        out = texts_.join(out, throughParameter(argument, own.paramShape));
     }
     return out;
+}
+
+Value ValueFlow::throughParameter(const Value& argument, Shape through) {
+    constexpr Shape kWholeEitherCase = kWhole | (kWhole << 4);
+    Value v = argument;
+    v.shape = composed(argument.shape, through);
+    v.paramShape = composed(argument.paramShape, through);
+    if ((through & ~kWholeEitherCase) != 0 && v.texts != kNoTexts) {
+        v.texts = kTopTexts; // a piece of a text is no text of the script
+    }
+    return v;
 }
 
 bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out) {

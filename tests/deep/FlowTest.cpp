@@ -170,6 +170,28 @@ TEST(FlowTest, LuaForms) {
     });
 }
 
+TEST(FlowTest, LuaClasses) {
+    // TypeScript-to-Lua output: a class whose constructor registers its text, built with
+    // __TS__New; a method called on self from a handler inside the constructor.
+    runCases({
+        {"__TS__New runs the constructor; self:run is the class's own run",
+         "local Cmd = __TS__Class()\n"
+         "function Cmd.prototype.____constructor(self, player, text)\n"
+         "  TriggerRegisterPlayerChatEvent(self.trigger, player, text, true)\n"
+         "  TriggerAddAction(self.trigger, function() self:run(GetEventPlayerChatString()) end)\n"
+         "end\n"
+         "function Cmd.prototype.run(self, msg)\n"
+         "  local args = __TS__StringSplit(msg, \" \")\n"
+         "  if args[1] == \"-go\" then end\n"
+         "end\n"
+         "local Other = __TS__Class()\n"
+         "function Other.prototype.run(self, msg) if msg == \"-never\" then end end\n"
+         "function init() local c = __TS__New(Cmd, Player(0), \"-cmd\") end\n",
+         kLua,
+         {"reg L12 -cmd via L3 player=Player", "prefix L8 -go"}},
+    });
+}
+
 TEST(FlowTest, LuaMustNotCount) {
     runCases({
         {"a comparison with a unit's name",
@@ -181,11 +203,12 @@ TEST(FlowTest, LuaMustNotCount) {
          "function g() f(\"abc\") end\n",
          kLua,
          {}},
-        {"the empty text and blanks: no row",
+        {"the empty text, blanks and separators in pieces: no row",
          "function f() local m = GetEventPlayerChatString()\n"
-         "  if m == \"\" or m:sub(i, i) == \" \" then end end\n",
+         "  if m == \"\" or m:sub(i, i) == \" \" or m:sub(1, 1) == \"-\" then end\n"
+         "  if m:sub(i, i) == \",\" or m == \"?\" then end end\n",
          kLua,
-         {}},
+         {"compared L3 ?"}},
         {"the message joined with more is no longer the message",
          "function f() if GetEventPlayerChatString() .. \"x\" == \"-ax\" then end end\n",
          kLua,
@@ -368,6 +391,22 @@ TEST(FlowTest, JassMustNotCount) {
          "endfunction\n",
          kJass,
          {}},
+        {"a wrapper of SubString keeps each call's own argument",
+         "function Sub takes string s, integer a, integer b returns string\n"
+         "  return SubString(s, a, b)\n"
+         "endfunction\n"
+         "function Find takes string s, string v returns boolean\n"
+         "  return Sub(s, 0, StringLength(v)) == v\n"
+         "endfunction\n"
+         "function Chat takes nothing returns nothing\n"
+         "  local string m = GetEventPlayerChatString()\n"
+         "  if Sub(m, 1, 3) == \"ab\" and Find(m, \"-x\") then\n"
+         "  endif\n"
+         "  if Find(GetUnitName(u), \"air\") then\n"
+         "  endif\n"
+         "endfunction\n",
+         kJass,
+         {"part L9 ab", "part L9 -x"}},
         {"mutual recursion passing the message on",
          "function A takes string s returns nothing\n"
          "  call B(s)\n"
