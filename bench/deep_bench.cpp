@@ -2,31 +2,46 @@
 //   Tokenize/Jass, Tokenize/Lua  tokenizer throughput on generated 16 MiB scripts
 //                                (goal: at least 500 MB/s each)
 //   Find/Jass, Find/Lua          the whole command finder on the same scripts
-//   Map/DefaultScan              the window's scan of the largest shared map
-//                                (../shared/maps/23_DWC_dwc65.w3x, a 17 MB script):
-//                                ScanDriver through MapArchiveReader(systemStormApi()),
-//                                rows discarded
+//   Parse/JassMap                the JASS parser alone on the largest shared map's script
+//                                (../shared/maps/23_DWC_dwc65.w3x, a 17 MB script)
+//   Analyze/JassMap              parsing plus analysis (deep::findCommands) on that script
+//                                (goal: at least 300 MB/s)
+//   Map/DefaultScan              the window's scan of the same map: ScanDriver through
+//                                MapArchiveReader(systemStormApi()), rows discarded
 //   Map/DeepScan                 deepScanMap of the same map through the same reader
 //                                (goal: at most 2 times Map/DefaultScan)
+// Then, as programs: `quorvell-scan --deep --script` on a generated Lua script of a few MB
+// (bundled TypeScript-to-Lua modules) against `luac5.3 -p` (only parses) on the same file
+// (goal: at most 0.5 times), the medians of their processor times (user + system).
 // After the run the ratios are printed, each from figures of this same run. Run it from
 // the checkout (the maps are found beside it) or set QUORVELL_MAPS_DIR;
-// QUORVELL_BENCH_MAP scans another map instead.
+// QUORVELL_BENCH_MAP scans another map instead. Freed memory is kept for reuse, as
+// quorvell-scan keeps it.
 #include "deep/CommandFinder.h"
 #include "deep/DeepScan.h"
 #include "deep/JassTokenizer.h"
 #include "deep/LuaTokenizer.h"
+#include "deep/jass/JassParser.h"
 #include "map/MapArchiveReader.h"
 #include "map/StormApi.h"
 #include "scan/ScanDriver.h"
 #include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +52,10 @@ using namespace quorvell;
 constexpr std::size_t kScriptBytes = std::size_t{16} << 20;
 constexpr double kTokenizerGoal = 500e6; // bytes per second
 constexpr double kMapGoal = 2.0;         // deep scan time / default scan time
+constexpr double kAnalysisGoal = 300e6;  // bytes per second of parsing plus analysis
+constexpr double kLuacGoal = 0.5;        // quorvell-scan time / luac5.3 -p time
+constexpr std::size_t kLuaFileBytes = std::size_t{4} << 20;
+constexpr int kProcessRuns = 7;
 
 // World Editor and vJass output: registrations, comparisons, comments, strings,
 // rawcodes, long generated names, loops.
@@ -196,6 +215,52 @@ void DeepScan(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The map's script, read once through the same reader.
+const std::string& benchMapScript() {
+    static const std::string script = [] {
+        const std::string map = benchMap();
+        if (map.empty() || access(map.c_str(), R_OK) != 0) {
+            return std::string();
+        }
+        MapArchiveReader reader(systemStormApi());
+        return std::string(reader.readInnerFile(Text(map), Text("war3map.j")).view());
+    }();
+    return script;
+}
+
+bool haveScript(benchmark::State& state, const std::string& script) {
+    if (script.empty()) {
+        state.SkipWithError(
+            "skipped: the shared maps folder (../shared/maps) or the map is absent");
+        return false;
+    }
+    return true;
+}
+
+void ParseJassMap(benchmark::State& state) {
+    const std::string& script = benchMapScript();
+    if (!haveScript(state, script)) {
+        return;
+    }
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        nodes = deep::parseJass(script).nodeCount();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void AnalyzeJassMap(benchmark::State& state) {
+    const std::string& script = benchMapScript();
+    if (!haveScript(state, script)) {
+        return;
+    }
+    find(state, script, deep::ScriptLanguage::jass);
+}
+
+BENCHMARK(ParseJassMap)->Name("Parse/JassMap")->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalyzeJassMap)->Name("Analyze/JassMap")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeJass)->Name("Tokenize/Jass")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeLua)->Name("Tokenize/Lua")->Unit(benchmark::kMillisecond);
 BENCHMARK(FindJass)->Name("Find/Jass")->Unit(benchmark::kMillisecond);
@@ -203,8 +268,8 @@ BENCHMARK(FindLua)->Name("Find/Lua")->Unit(benchmark::kMillisecond);
 BENCHMARK(DefaultScan)->Name("Map/DefaultScan")->Unit(benchmark::kMillisecond);
 BENCHMARK(DeepScan)->Name("Map/DeepScan")->Unit(benchmark::kMillisecond);
 
-// The console output, plus what the ratios need: each run's time per iteration and
-// bytes per second.
+// The console output, plus what the ratios need: each run's processor time per
+// iteration (steadier than the wall clock on a busy machine) and bytes per second.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -216,7 +281,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 continue;
             }
             const std::string& name = run.run_name.function_name;
-            seconds_[name] = run.GetAdjustedRealTime();
+            seconds_[name] = run.GetAdjustedCPUTime();
             const auto rate = run.counters.find("bytes_per_second");
             if (rate != run.counters.end()) {
                 bytesPerSecond_[name] = rate->second.value;
@@ -225,12 +290,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     void printRatios() const {
-        std::printf("\nRatios of this run:\n");
-        for (const char* name : {"Tokenize/Jass", "Tokenize/Lua"}) {
+        std::printf("\nRatios of this run (processor time):\n");
+        for (const auto& [name, goal] :
+             {std::pair{"Tokenize/Jass", kTokenizerGoal}, std::pair{"Tokenize/Lua", kTokenizerGoal},
+              std::pair{"Parse/JassMap", kAnalysisGoal},
+              std::pair{"Analyze/JassMap", kAnalysisGoal}}) {
             const auto it = bytesPerSecond_.find(name);
             if (it != bytesPerSecond_.end()) {
-                std::printf("  %-14s %7.0f MB/s = %.2f x the goal of %.0f MB/s\n", name,
-                            it->second / 1e6, it->second / kTokenizerGoal, kTokenizerGoal / 1e6);
+                std::printf("  %-15s %7.0f MB/s = %.2f x the goal of %.0f MB/s\n", name,
+                            it->second / 1e6, it->second / goal, goal / 1e6);
             }
         }
         const auto deepScan = seconds_.find("Map/DeepScan");
@@ -248,9 +316,139 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> bytesPerSecond_;
 };
 
+// ------------------------------------------------------- quorvell-scan against luac5.3
+
+// Bundled TypeScript-to-Lua output of `bytes` bytes: one module after another, each a
+// class whose constructor registers a chat command and whose action splits the message
+// into words and compares them; every module's names are its own.
+std::string luaModules(std::size_t bytes) {
+    std::string s = "local ____modules = {}\n"
+                    "function Trigger.prototype.registerPlayerChatEvent(self, whichPlayer, msg, "
+                    "exact)\n    return TriggerRegisterPlayerChatEvent(self.handle, "
+                    "whichPlayer.handle, msg, exact)\nend\n";
+    s.reserve(bytes + 2048);
+    for (int i = 0; s.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        s += "____modules[\"src.systems.camera" + n +
+             "\"] = function(...)\n"
+             "local ____exports = {}\n"
+             "local chatMessage" +
+             n + " = \"-cam" + n +
+             "\"\n"
+             "local CameraSystem" +
+             n +
+             " = __TS__Class()\n"
+             "CameraSystem" +
+             n + ".name = \"CameraSystem" + n +
+             "\"\n"
+             "function CameraSystem" +
+             n +
+             ".prototype.____constructor(self)\n"
+             "    self.trg = __TS__New(Trigger) -- one trigger for every player\n"
+             "    for i = 0, 11 do\n"
+             "        self.trg:registerPlayerChatEvent(Players[i + 1], chatMessage" +
+             n +
+             ", false)\n"
+             "    end\n"
+             "    self.trg:addAction(function()\n"
+             "        local message = __TS__StringTrim(GetEventPlayerChatString())\n"
+             "        local args = __TS__StringSplit(message, \" \")\n"
+             "        if args[1] == \"-zoom" +
+             n +
+             "\" then\n"
+             "            local distance = tonumber(args[2]) or 1650\n"
+             "            SetCameraFieldForPlayer(GetTriggerPlayer(), "
+             "CAMERA_FIELD_TARGET_DISTANCE, distance, 0.5)\n"
+             "        elseif message:sub(1, 5) == \"-lock\" then\n"
+             "            self.settings[GetPlayerId(GetTriggerPlayer()) + 1].locked = true\n"
+             "        end\n"
+             "    end)\n"
+             "end\n"
+             "____exports.CameraSystem" +
+             n + " = CameraSystem" + n +
+             "\n"
+             "return ____exports\n"
+             "end\n";
+    }
+    return s;
+}
+
+// The processor time (user + system, ms) of `program` run with `args` (looked up on the
+// PATH), its output thrown away; nothing when it did not run to a status of 0.
+std::optional<double> childProcessorMs(const std::string& program,
+                                       const std::vector<std::string>& args) {
+    std::fflush(nullptr); // nothing buffered here is written twice by the child
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+std::optional<double> medianProcessorMs(const std::string& program,
+                                        const std::vector<std::string>& args) {
+    std::vector<double> times;
+    for (int i = 0; i < kProcessRuns; ++i) {
+        const auto ms = childProcessorMs(program, args);
+        if (!ms) {
+            return std::nullopt;
+        }
+        times.push_back(*ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void compareWithLuac() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path scanner = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                             "tools" / "quorvell-scan";
+    const fs::path file =
+        fs::temp_directory_path(ec) / ("deep_bench-" + std::to_string(getpid()) + ".lua");
+    const std::string script = luaModules(kLuaFileBytes);
+    std::ofstream(file, std::ios::binary)
+        .write(script.data(), static_cast<std::streamsize>(script.size()));
+    const auto luac = medianProcessorMs("luac5.3", {"-p", file.string()});
+    const auto scan =
+        medianProcessorMs(scanner.string(), {"--deep", "--script", "--quiet", file.string()});
+    fs::remove(file, ec);
+    std::printf("\nA generated Lua script of %.1f MB, as programs (median of %d runs):\n",
+                static_cast<double>(script.size()) / 1e6, kProcessRuns);
+    if (!luac || !scan) {
+        std::printf("  not measured: %s did not run\n",
+                    !luac ? "luac5.3 (scripts/setup.sh installs lua5.3)" : "quorvell-scan");
+        return;
+    }
+    std::printf("  luac5.3 -p                   %7.1f ms\n", *luac);
+    std::printf("  quorvell-scan --deep --script %6.1f ms = %.2f x luac5.3 -p (goal: at most "
+                "%.2f)\n",
+                *scan, *scan / *luac, kLuacGoal);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20); // freed memory kept for reuse, as quorvell-scan does
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -258,6 +456,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    compareWithLuac();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,27 +1,19 @@
 #include "deep/CommandFinder.h"
 
-#include "base/Utf8.h"
-#include "deep/CallCells.h"
-#include "deep/FinderState.h"
-#include "deep/ScriptWalker.h"
-#include "deep/TextResolver.h"
+#include "deep/flow/ChatUses.h"
+#include "deep/flow/ProgramGraph.h"
+#include "deep/jass/JassParser.h"
+#include "deep/lua/LuaParser.h"
+#include "deep/triggers/Rows.h"
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace quorvell::deep {
 
 namespace {
 
-using detail::FinderState;
-using detail::PendingRow;
-using detail::Span;
-
-// What the rows' texts may take beyond the script's own size, all together.
-constexpr std::size_t kRowBytesBeyondScript = std::size_t{64} << 20;
-
-// Without either native's name the script has no rows: no tokens need reading.
+// Without either native's name the script has no rows: nothing needs parsing.
 bool mentionsChat(std::string_view script) {
     for (const std::string_view name :
          {"TriggerRegisterPlayerChatEvent", "GetEventPlayerChatString"}) {
@@ -31,50 +23,6 @@ bool mentionsChat(std::string_view script) {
         }
     }
     return false;
-}
-
-std::vector<CommandRow> finishRows(FinderState& state, std::size_t firstWalkRows,
-                                   const TriggerStrings& strings) {
-    // A walk gives its rows almost always in script order (a comparison inside a
-    // registration's arguments comes before it): each walk's rows are sorted only when
-    // they need it, then the second walk's are merged in.
-    const auto byAnchor = [](const PendingRow& a, const PendingRow& b) {
-        return a.anchor < b.anchor;
-    };
-    const auto second = state.rows.begin() + static_cast<std::ptrdiff_t>(firstWalkRows);
-    for (const auto& [from, to] :
-         {std::pair{state.rows.begin(), second}, std::pair{second, state.rows.end()}}) {
-        if (!std::is_sorted(from, to, byAnchor)) {
-            std::stable_sort(from, to, byAnchor);
-        }
-    }
-    std::inplace_merge(state.rows.begin(), second, state.rows.end(), byAnchor);
-    detail::TextResolver resolver(state, strings);
-    std::vector<CommandRow> out;
-    out.reserve(state.rows.size());
-    for (PendingRow& pending : state.rows) {
-        if (pending.kind == CommandKind::registered) {
-            auto text = resolver.resolve(pending.text);
-            if (!text) {
-                continue;
-            }
-            pending.command = std::move(*text);
-        }
-        CommandRow row;
-        row.player = utf8::sanitized(pending.player);
-        row.command = utf8::sanitized(pending.command);
-        row.match = utf8::sanitized(pending.match);
-        row.kind = pending.kind;
-        if (pending.named) {
-            row.function =
-                utf8::sanitized(std::string_view(state.names)
-                                    .substr(pending.function.begin, pending.function.size));
-        }
-        row.line = static_cast<std::int32_t>(std::min<std::uint32_t>(pending.line, 0x7FFFFFFF));
-        row.anyCase = pending.anyCase;
-        out.push_back(std::move(row));
-    }
-    return out;
 }
 
 } // namespace
@@ -101,22 +49,11 @@ std::vector<CommandRow> findCommands(std::string_view script, ScriptLanguage lan
     if (!mentionsChat(script)) {
         return {};
     }
-    FinderState state;
-    state.script = script;
-    state.language = language;
-    state.bytesLeft = kRowBytesBeyondScript + script.size();
-    std::size_t firstWalkRows = 0;
-    if (language == ScriptLanguage::lua) {
-        detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::full).run();
-        firstWalkRows = state.rows.size();
-        if (!state.wrappers.empty()) {
-            detail::ScriptWalker<ScriptLanguage::lua>(state, detail::WalkMode::wrapperCalls).run();
-        }
-    } else {
-        detail::ScriptWalker<ScriptLanguage::jass>(state, detail::WalkMode::full).run();
-        firstWalkRows = state.rows.size();
-    }
-    return finishRows(state, firstWalkRows, strings);
+    const syntax::SyntaxTree tree =
+        language == ScriptLanguage::lua ? lua::parseLua(script) : parseJass(script);
+    const flow::ProgramGraph graph(tree);
+    const flow::ChatUses uses = flow::findChatUses(graph, strings);
+    return triggers::makeRows(graph, uses);
 }
 
 } // namespace quorvell::deep

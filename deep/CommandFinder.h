@@ -1,48 +1,44 @@
 // The command finder: every chat command a map script answers to, JASS or Lua.
 //
-// The script is read as UTF-8 up to its first NUL byte, in one pass over its tokens
-// (Lua: a second pass when it has wrappers, see below), in time and memory linear in its
-// size. Every string of a row is valid UTF-8: malformed bytes read as U+FFFD
-// (utf8::sanitized). Rows come in script order.
+// The script is read as UTF-8 up to its first NUL byte. A script that names neither
+// TriggerRegisterPlayerChatEvent nor GetEventPlayerChatString has no rows and is not
+// parsed. Otherwise it goes through the stages, each in its own folder:
+//   parse          deep/jass, deep/lua: one syntax tree (deep/syntax/SyntaxTree.h);
+//   graph, flow    deep/flow: functions, calls and references, and the values every
+//                  string expression can hold; what meets the chat (flow/ChatUses.h);
+//   triggers, rows deep/triggers: handlers, players, reachability, the rows.
+// Every stage is bounded (each names its limits): past a bound a value is unknown and
+// gives no row, and time and memory stay near linear in the script's size. Every string
+// of a row is valid UTF-8 (malformed bytes read as U+FFFD, utf8::sanitized). Rows come in
+// script order of their anchors, one per text.
 //
-// Registered commands: every call of TriggerRegisterPlayerChatEvent(t, player, text,
-// exact), wherever it stands (`call`, `set x =`, Lua without `call`). Its text counts
-// when it resolves:
-//   - a string literal, or literals and names joined with `+` (JASS) or `..` (Lua);
-//   - a name resolves when it is a global defined once with such a value and never
-//     assigned anywhere else: JASS a `string` global given its value in a globals block
-//     (a `set`, or a `local` of the same name anywhere, counts as another assignment);
-//     Lua an assignment or `local` in top-level code (outside every named function: the
-//     anonymous functions bundlers wrap modules in count as top level; a `for` name, a
-//     multiple assignment or any assignment in a function counts as another). A
-//     function's parameter of that name hides the global. Names in a global's value
-//     resolve the same way, at most eight levels deep.
-//   - a text that is exactly "TRIGSTR_" and digits is looked up in the map's string
-//     table (war3map.wts) by number; a missing entry gives no row.
-// Anything else (a local, a call, a parameter) gives no row: no text is made up.
+// Texts. A command is always a text of the script or of its string table, or a join of
+// them (also case-changed by StringCase / string.lower / string.upper): literals,
+// constants, globals, locals (with or without an initial value), array elements and Lua
+// table fields (any index: a registration in a loop over an array counts every text the
+// array can hold), values passed as arguments and returned, and a text that is exactly
+// "TRIGSTR_" and digits, looked up in the map's string table (war3map.wts; a missing
+// entry gives no row; a TRIGSTR literal in a comparison is compared as written). Anything
+// the flow cannot bound gives no row: no text is made up.
 //
-// Wrappers (one level): a named function that passes one of its parameters on as the
-// native's text is a wrapper, and each later call of it whose argument there resolves
-// is a registration, anchored at that call. A Lua method `function A:b(...)` has the
-// implicit parameter `self` first; a call `obj:m(a, b)` passes obj as the first.
-// A Lua call matches a wrapper by its dotted path (`A.b`), or by its last part (`m` in
-// `x.y:m(...)`) when exactly one function of the script ends in that part. JASS calls a
-// function only below its definition, so one pass sees every wrapper before its calls;
-// Lua scripts with wrappers are read twice.
-//
-// Compared commands: a string literal compared (`==`, `!=`/`~=`, either side) with the
-// chat message, read through
-//   GetEventPlayerChatString()                    kind compared
-//   SubString(s, 0, n), SubStringBJ(s, 1, n)      kind prefix (any n)
-//   StringCase(s, false)                          the same kind, anyCase
-// nested in any order, in brackets, or through a variable the same function set from one
-// of these (`local string s = ...`, `set s = ...`, Lua `local s = ...`), until it is set
-// to something else. A getter - a named function that returns one of these - counts as
-// the chat message at the calls below its definition (one level, like wrappers).
-// GetEventPlayerChatStringMatched() is the registered text that fired, not what the
-// player typed: comparing it adds nothing, so it is not read. StringHash comparisons do
-// not resolve. Literals compared with the empty string give no row (no message is empty).
-// A TRIGSTR literal in a comparison is compared as written: `==` does not look it up.
+// Kinds:
+//   registered  a text a chat event is registered for (TriggerRegisterPlayerChatEvent,
+//               directly or through wrappers at any depth; anchored at the outermost call).
+//   dispatch    a registration of "" (every message), or one whose trigger's handlers go
+//               on to compare the message (as a whole or its start; pieces further in only
+//               for a catch-all text of no letters or digits, like "-"): where commands
+//               enter, not a command of its own. A command whose handler only reads its
+//               arguments (`-cam 2000 lock`) stays registered.
+//   compared    a text the whole message is compared with (==, !=, ~=, either side; a
+//               helper predicate called with the message; a handler table looked up with it).
+//   prefix      a text the start of the message (or its first word) is compared with:
+//               SubString(m, 0, n), SubStringBJ(m, 1, n), m:sub(1, n), string.find(m, "^..."),
+//               __TS__StringStartsWith, and the like.
+//   part        a text compared with a piece of the message that does not start at its
+//               start (a later word, SubString at another or an unknown offset).
+// GetEventPlayerChatStringMatched() is the registered text that fired, not what the player
+// typed: it adds nothing. StringHash comparisons, comparisons with the empty text and
+// comparisons with anything that is not the message give no row.
 //
 // Script structure (also in scripts optimizers left without whitespace):
 //   JASS  a function starts at `takes` when the two words before it are its name and a
@@ -52,28 +48,45 @@
 //         next). It ends at `endfunction`, at a word glued to it (`endfunctionfunction`,
 //         `returnendfunction`), or where the next function starts. A statement word
 //         (`call`, `set`, `if`, `return`, ...) closes brackets an earlier line left open.
-//   Lua   `function`, `do`, `if` and `repeat` open a block, `end` and `until` close one;
-//         statements need no separator.
-// Brackets are followed 1,024 deep (what lies deeper gives no rows), Lua functions 256
-// deep (deeper ones count as part of the 256th).
+//         A bare CR separates statements as a line break does.
+//   Lua   Lua 5.3 (`//`, bitwise operators, `goto`); statements need no separator.
+// A statement that does not parse is given up and the next one is read; nesting deeper
+// than syntax::kMaxDepth is given up as a whole.
 //
 // Each row:
-//   player   registered: exactly `Player(<integer literal>)` gives what the window shows
-//            ("玩家" and the window's reading of the number plus one); any other argument
-//            its text as written, without the blanks around it. A wrapper that passes its
-//            player parameter on (the argument names exactly one of its parameters:
-//            `p`, `p.handle`, `users[p]`) takes the caller's argument instead.
-//   match    registered: the window's flag text: the bytes after the third argument's
-//            comma up to the first `)` after it, leading spaces removed, trailing kept.
-//            A wrapper passing its flag parameter on takes the caller's argument as
-//            written, up to the comma or bracket after it.
-//   function the enclosing named function (JASS its name; Lua its header path, e.g.
-//            `a.b:c`, or the assigned path for `a.b = function`); anonymous functions
-//            take the nearest named one outside; top-level code gives "".
-//   line     1-based; LF, CRLF and a bare CR each end one line. A registration's line is
-//            its callee's, a comparison's its operator's.
-// Compared rows leave player and match empty. Registered rows keep the empty text
-// (a registration for every message).
+//   player    registration rows: the player argument (a wrapper's: the argument given
+//             at the outermost call that supplies it) as written, each run of whitespace
+//             and line breaks made one space. Exactly `Player(<integer literal>)` gives
+//             what the window shows instead: "玩家" and the window's reading of the number
+//             plus one. Empty for comparison rows.
+//   match     registration rows: the exact-match argument as written, whitespace made one
+//             space like the player's. When the player is `Player(<integer literal>)` and
+//             the flag is the native's own argument, the window's flag text: the bytes
+//             after the third argument's comma up to the first `)` after it, leading
+//             spaces removed, trailing kept. So every row the window shows is among the
+//             registered and dispatch rows as it is. Empty for comparison rows.
+//   function  the enclosing function (JASS its name; Lua its header path, e.g. `a.b:c`,
+//             or the assigned path for `a.b = function`); anonymous functions take the
+//             nearest named one outside; top-level code gives "".
+//   line      1-based; LF, CRLF and a bare CR each end one line. A registration's line
+//             is its (outermost) callee's, a comparison's its operator's or call's.
+//   handler   the function the registration's trigger runs (its first action, else its
+//             first condition: TriggerAddAction, TriggerAddCondition with Condition or
+//             Filter, their Lua forms and wrappers); for a comparison, the handler of the
+//             first registration that leads to it. Empty when unknown.
+//   players   1-based, ascending: Player(3) is {4}; Player(i) or ConvertedPlayer(i) in a
+//             loop whose bounds are known (JASS `set i = 0` ... `exitwhen i > 11`, Lua
+//             `for i = 0, 11`) gives each; a comparison takes the union of the players of
+//             the registrations that lead to it (deep/triggers/Players.h). Empty when
+//             unknown (also when any leading registration's are).
+//   reachable false when the code holding the row runs from no entry point: JASS `main`
+//             and `config`, Lua top-level code (and `main`, `config`), and what they reach
+//             through calls, functions named as values, triggers run (TriggerExecute, ...)
+//             and ExecuteFunc with a known name (deep/triggers/Reachability.h). A function
+//             nothing calls or names, and a handler never attached to a trigger, are not
+//             reachable; a registration whose trigger has no handler still is a row.
+//   anyCase   the message is case-folded before the comparison (StringCase(m, false),
+//             string.lower, m:lower()).
 #pragma once
 
 #include "deep/CommandRow.h"

@@ -9,12 +9,16 @@
 //         header path is that path; a method or field call whose path matches no header
 //         resolves by its last part when exactly one function of the script ends in that
 //         part; a `local function f` or `local f = function` by its scope; a name assigned
-//         a function expression (`a.b = function`) as if that were its header.
+//         a function expression (`a.b = function`) as if that were its header. `self:m()`
+//         inside a function of `A.b` (or nested in one) is `A.m` when that exists.
+//         `__TS__New(C, ...)` calls `C.prototype.____constructor` (the class stands at
+//         the object's position, so the arguments keep theirs).
 #pragma once
 
 #include "deep/syntax/SyntaxTree.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +35,9 @@ inline constexpr FunctionId kTopLevel = 0xFFFFFFFFu;
 class ProgramGraph {
   public:
     explicit ProgramGraph(const syntax::SyntaxTree& tree);
+    ~ProgramGraph();
+    ProgramGraph(const ProgramGraph&) = delete;
+    ProgramGraph& operator=(const ProgramGraph&) = delete;
 
     const syntax::SyntaxTree& tree() const { return tree_; }
     std::size_t functionCount() const;
@@ -54,13 +61,20 @@ class ProgramGraph {
     FunctionId referredFunction(NodeIndex expression) const;
     // The parameter position of name `name` in `f` (Lua methods: `self` is 0), or -1.
     int parameterIndex(FunctionId f, std::string_view name) const;
+    // The function a function node is (kTopLevel for any other node), and the function
+    // whose body holds f's header (kTopLevel for a function at the top).
+    FunctionId functionOf(NodeIndex functionNode) const;
+    FunctionId parentOf(FunctionId f) const;
 
   private:
     struct Impl;
+    void buildNames();
+    void buildCalls();
+
     const syntax::SyntaxTree& tree_;
     std::vector<FunctionId> enclosing_; // by node index
     // The rest lives in the implementation's own tables.
-    std::vector<std::uint32_t> tables_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace quorvell::deep::flow

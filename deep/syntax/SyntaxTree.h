@@ -175,14 +175,25 @@ class SyntaxTree {
     std::uint32_t line(NodeIndex i) const;
     // The record of a function node.
     FunctionRecord functionRecord(NodeIndex function) const;
+    // Word `at` of `extra` as it stands (a record's words, e.g. genericFor's), or 0 when
+    // `at` lies outside it.
+    std::uint32_t extraWord(std::uint32_t at) const { return at < extra_.size() ? extra_[at] : 0; }
     // Every function node (named, anonymous, local), in the order their headers stand.
     std::span<const NodeIndex> functions() const { return functions_; }
     // How many statements or items were given up as `invalid`.
     std::uint32_t syntaxErrors() const { return syntaxErrors_; }
+    // How many words `extra` holds: list L is whole when L + 1 + extra[L] <= extraSize().
+    std::size_t extraSize() const { return extra_.size(); }
 
     // Building (the parsers). Tokens first, then nodes in any order; the chunk's node 0
     // exists from the start and is filled in last by setNode(0, ...).
     std::vector<Token>& tokens() { return tokens_; }
+    // Room for this many nodes and extra words, so a parser that knows the script's size
+    // builds the tree without the arrays moving as they grow.
+    void reserve(std::size_t nodes, std::size_t extraWords) {
+        nodes_.reserve(nodes);
+        extra_.reserve(extraWords);
+    }
     NodeIndex addNode(const Node& node);
     void setNode(NodeIndex i, const Node& node) { nodes_[i] = node; }
     ListIndex addList(std::span<const std::uint32_t> elements);

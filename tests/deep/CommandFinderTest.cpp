@@ -1,7 +1,9 @@
-// The command finder on small scripts: one row of the table per form it reads (or
-// must not read), each with the rows it gives.
+// The command finder end to end on small scripts: one row of the table per form it reads
+// (or must not read), each with the rows it gives (rows written as FinderCases.h says).
+// Most scripts here are fragments whose functions nothing calls (there is no `main`):
+// their rows are marked unreachable.
 #include "deep/CommandFinder.h"
-#include "tests/deep/DeepTestSupport.h"
+#include "tests/deep/FinderCases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +15,9 @@ namespace {
 
 #define P "\xE7\x8E\xA9\xE5\xAE\xB6" // "玩家" in UTF-8
 
-struct FinderCase {
-    const char* name;
-    std::string script;
-    ScriptLanguage language;
-    std::vector<std::string> rows; // testing::describe of each expected row
-    std::string wts = {};
-};
-
-constexpr ScriptLanguage kJass = ScriptLanguage::jass;
-constexpr ScriptLanguage kLua = ScriptLanguage::lua;
-
-void runCases(const std::vector<FinderCase>& cases) {
-    for (const FinderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TriggerStrings strings(c.wts);
-        EXPECT_EQ(testing::describe(findCommands(c.script, c.language, strings)), c.rows);
-    }
-}
+using testing::kJass;
+using testing::kLua;
+using testing::runCases;
 
 TEST(CommandFinderTest, JassRegistrations) {
     runCases({
@@ -40,11 +27,11 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    call TriggerRegisterPlayerChatEvent( gg_trg_A, Player(0), \"-a\", true )\n"
          "endfunction\n",
          kJass,
-         {"registered|" P "1|-a|true |InitTrig_A|3"}},
+         {"registered|" P "1|-a|true |InitTrig_A|3|p:1|unreachable"}},
         {"no blanks, blanks inside Player( )",
          "call TriggerRegisterPlayerChatEvent(t,Player( 3 ),\"-b\",false)",
          kJass,
-         {"registered|" P "4|-b|false||1"}},
+         {"registered|" P "4|-b|false||1|p:4"}},
         {"the window's number rule: large, and hexadecimal read as 0",
          "call TriggerRegisterPlayerChatEvent(t, Player(2147483647), \"-c\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0x1F), \"-d\", true)\n",
@@ -57,12 +44,12 @@ TEST(CommandFinderTest, JassRegistrations) {
          "call TriggerRegisterPlayerChatEvent(t, Player(-1), \"-h\", true)\n",
          kJass,
          {"registered|Player(i)|-e|true||1", "registered|GetEnumPlayer()|-f|true||2",
-          "registered|ConvertedPlayer(2)|-g|true||3", "registered|Player(-1)|-h|true||4"}},
+          "registered|ConvertedPlayer(2)|-g|true||3|p:2", "registered|Player(-1)|-h|true||4"}},
         {"flag text up to the first bracket, as the window cuts it",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-i\", IsOn(x) )\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-j\")\n",
          kJass,
-         {"registered|" P "1|-i|IsOn(x||1", "registered|" P "1|-j|||2"}},
+         {"registered|" P "1|-i|IsOn(x||1|p:1", "registered|" P "1|-j|||2|p:1"}},
         {"a registration in a loop, and one whose result is kept",
          "function F takes nothing returns nothing\n"
          "    local integer i = 0\n"
@@ -74,23 +61,25 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    set e = TriggerRegisterPlayerChatEvent(t, Player(1), \"-kept\", true)\n"
          "endfunction\n",
          kJass,
-         {"registered|Player(i)|-loop|true|F|5", "registered|" P "2|-kept|true|F|8"}},
+         {"registered|Player(i)|-loop|true|F|5|p:1,2,3,4,5,6,7,8,9,10,11,12|unreachable",
+          "registered|" P "2|-kept|true|F|8|p:2|unreachable"}},
         {"escapes in the text",
          R"(call TriggerRegisterPlayerChatEvent(t, Player(0), "-say \"hi\"\\\t", true))"
          "\n"
          R"(call TriggerRegisterPlayerChatEvent(t, Player(0), "\q\\", true))",
          kJass,
-         {"registered|" P "1|-say \"hi\"\\\t|true||1", "registered|" P "1|\\q\\|true||2"}},
+         {"registered|" P "1|-say \"hi\"\\\t|true||1|p:1", "registered|" P "1|\\q\\|true||2|p:1"}},
         {"a comparison inside a registration's arguments comes after it",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-r\",\n"
          "    GetEventPlayerChatString() == \"-c\")\n",
          kJass,
-         {"registered|" P "1|-r|\n    GetEventPlayerChatString(||1", "compared||-c|||2"}},
-        {"the empty text is kept: a registration for every message",
+         {"registered|" P "1|-r|\n    GetEventPlayerChatString(||1|p:1", "compared||-c|||2"}},
+        {"the empty text is kept, as a dispatch row: a registration for every message",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"\", false)\n",
          kJass,
-         {"registered|" P "1||false||1"}},
-        {"texts that do not resolve give no row",
+         {"dispatch|" P "1||false||1|p:1"}},
+        {"a local's initial value and a bracketed literal resolve; calls and array elements "
+         "nothing sets do not",
          "function F takes nothing returns nothing\n"
          "    local string s = \"-local\"\n"
          "    call TriggerRegisterPlayerChatEvent(t, Player(0), GetName(), true)\n"
@@ -100,7 +89,8 @@ TEST(CommandFinderTest, JassRegistrations) {
          "    call TriggerRegisterPlayerChatEvent(t, Player(0), (\"-x\"), true)\n"
          "endfunction\n",
          kJass,
-         {}},
+         {"registered|" P "1|-local|true|F|4|p:1|unreachable",
+          "registered|" P "1|-x|true|F|7|p:1|unreachable"}},
     });
 }
 
@@ -126,10 +116,13 @@ TEST(CommandFinderTest, JassGlobalsAndJoins) {
                    "true)\n"
                    "endfunction\n",
          kJass,
-         {"registered|" P "1|-help|true|F|12", "registered|" P "1|-x|true|F|13",
-          "registered|" P "1|-goto|true|F|14", "registered|" P "1|-chain|true|F|15",
-          "registered|" P "1|abc|true|F|16"}},
-        {"globals assigned elsewhere, without a value, hidden, or not texts",
+         {"registered|" P "1|-help|true|F|12|p:1|unreachable",
+          "registered|" P "1|-x|true|F|13|p:1|unreachable",
+          "registered|" P "1|-goto|true|F|14|p:1|unreachable",
+          "registered|" P "1|-chain|true|F|15|p:1|unreachable",
+          "registered|" P "1|abc|true|F|16|p:1|unreachable"}},
+        {"a global takes every text assigned to it anywhere, also one a local hides elsewhere; "
+         "integers and unknown names give none",
          globals + "function G takes nothing returns nothing\n"
                    "    local string SHADOWED\n"
                    "    set UNSET = \"-late\"\n"
@@ -145,7 +138,10 @@ TEST(CommandFinderTest, JassGlobalsAndJoins) {
                    "    set CHANGED = \"-new\"\n"
                    "endfunction\n",
          kJass,
-         {}},
+         {"registered|" P "1|-old|true|F|16|p:1|unreachable",
+          "registered|" P "1|-new|true|F|16|p:1|unreachable",
+          "registered|" P "1|-late|true|F|17|p:1|unreachable",
+          "registered|" P "1|-shadow|true|F|18|p:1|unreachable"}},
         {"a parameter hides a global of its name",
          globals + "function F takes string CMD_HELP returns nothing\n"
                    "    call TriggerRegisterPlayerChatEvent(t, Player(0), CMD_HELP + \"!\", true)\n"
@@ -168,8 +164,8 @@ TEST(CommandFinderTest, TriggerStrings) {
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"TRIGSTR_7\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"TRIGSTR_12x\", true)\n",
          kJass,
-         {"registered|" P "1|-wts|true||4", "registered|" P "1|-two\r\nlines|true||5",
-          "registered|" P "1|TRIGSTR_12x|true||7"},
+         {"registered|" P "1|-wts|true||4|p:1", "registered|" P "1|-two\r\nlines|true||5|p:1",
+          "registered|" P "1|TRIGSTR_12x|true||7|p:1"},
          wts},
         {"a TRIGSTR literal in a comparison is compared as written",
          "function F takes nothing returns nothing\n"
@@ -177,7 +173,7 @@ TEST(CommandFinderTest, TriggerStrings) {
          "    endif\n"
          "endfunction\n",
          kJass,
-         {"compared||TRIGSTR_012||F|2"},
+         {"compared||TRIGSTR_012||F|2|unreachable"},
          wts},
     });
 }
@@ -187,14 +183,15 @@ TEST(CommandFinderTest, JassWrappers) {
                                 "    call TriggerRegisterPlayerChatEvent(gg_trg, p, s, b)\n"
                                 "endfunction\n";
     runCases({
-        {"a wrapper passing player, text and flag on takes the caller's",
+        {"a wrapper passing player, text and flag on takes the caller's, the flag as written",
          wrapper + "function Init takes nothing returns nothing\n"
                    "    call Reg(Player(2), \"-x\", true)\n"
                    "    call Reg(GetEnumPlayer(), \"-y\" + \"z\", false )\n"
                    "endfunction\n",
          kJass,
-         {"registered|" P "3|-x|true|Init|5", "registered|GetEnumPlayer()|-yz|false |Init|6"}},
-        {"a wrapper with its own player and flag, registering twice",
+         {"registered|" P "3|-x|true|Init|5|p:3|unreachable",
+          "registered|GetEnumPlayer()|-yz|false|Init|6|unreachable"}},
+        {"a wrapper with its own player and flag, registering twice, the flag as written",
          "function Reg2 takes string s returns nothing\n"
          "    call TriggerRegisterPlayerChatEvent(t, Player(0), s, true)\n"
          "    call TriggerRegisterPlayerChatEvent(t, users[s__id], s, false )\n"
@@ -203,8 +200,10 @@ TEST(CommandFinderTest, JassWrappers) {
          "    call Reg2(\"-q\")\n"
          "endfunction\n",
          kJass,
-         {"registered|" P "1|-q|true|Init|6", "registered|users[s__id]|-q|false |Init|6"}},
-        {"a player passed on through an array keeps the caller's argument",
+         {"registered|" P "1|-q|true|Init|6|p:1|unreachable",
+          "registered|users[s__id]|-q|false|Init|6|unreachable"}},
+        {"a player passed on through an array keeps the caller's argument; the empty text is "
+         "dispatch",
          "function Reg3 takes integer this, integer who, string input, boolean exact returns "
          "nothing\n"
          "    call TriggerRegisterPlayerChatEvent(self[this], users[who], input, exact)\n"
@@ -213,8 +212,8 @@ TEST(CommandFinderTest, JassWrappers) {
          "    call Reg3(s__Trigger_create(function Act), USER_ANY, \"\", false)\n"
          "endfunction\n",
          kJass,
-         {"registered|USER_ANY||false|Init|5"}},
-        {"no second level, no call above the wrapper, no text that does not resolve",
+         {"dispatch|USER_ANY||false|Init|5|unreachable"}},
+        {"wrappers at any depth, also called above their definition; no text that does not resolve",
          "function Early takes nothing returns nothing\n"
          "    call Reg(Player(0), \"-early\", true)\n"
          "endfunction\n" +
@@ -228,7 +227,8 @@ TEST(CommandFinderTest, JassWrappers) {
              "    call Reg(Player(0))\n"
              "endfunction\n",
          kJass,
-         {}},
+         {"registered|" P "1|-early|true|Early|2|p:1|unreachable",
+          "registered|" P "1|-deep|true|Init|11|p:1|unreachable"}},
     });
 }
 
@@ -243,12 +243,13 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    endif\n"
                     "    return ( ( GetEventPlayerChatString() ) == ( \"-p\" ) )\n"),
          kJass,
-         {"compared||-air||Act|2", "compared||-boss||Act|3", "compared||-p||Act|5"}},
+         {"compared||-air||Act|2|unreachable", "compared||-boss||Act|3|unreachable",
+          "compared||-p||Act|5|unreachable"}},
         {"optimized: no blanks, not(...)",
          inFunction("if(not(GetEventPlayerChatString()==\"-pierce\"))then\nreturn false\nendif\n"),
          kJass,
-         {"compared||-pierce||Act|2"}},
-        {"prefixes through SubString from 0 and SubStringBJ from 1",
+         {"compared||-pierce||Act|2|unreachable"}},
+        {"prefixes through SubString from 0 and SubStringBJ from 1; other offsets are parts",
          inFunction("    if SubString(GetEventPlayerChatString(), 0, 5) == \"-gold\" then\n"
                     "    elseif SubStringBJ(GetEventPlayerChatString(), 1, 3) == \"-sa\" then\n"
                     "    elseif SubString(GetEventPlayerChatString(), 1, 5) == \"gold\" then\n"
@@ -256,8 +257,10 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif SubStringBJ(GetEventPlayerChatString(), 8, 8) == \"1\" then\n"
                     "    endif\n"),
          kJass,
-         {"prefix||-gold||Act|2", "prefix||-sa||Act|3"}},
-        {"StringCase(s, false), alone and nested either way",
+         {"prefix||-gold||Act|2|unreachable", "prefix||-sa||Act|3|unreachable",
+          "part||gold||Act|4|unreachable", "part||-gol||Act|5|unreachable",
+          "part||1||Act|6|unreachable"}},
+        {"StringCase, alone and nested either way; upper-casing ignores case too",
          inFunction("    if StringCase(GetEventPlayerChatString(), false) == \"-hi\" then\n"
                     "    elseif StringCase(SubString(GetEventPlayerChatString(), 0, 3), false) == "
                     "\"-ab\" then\n"
@@ -266,9 +269,10 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif StringCase(GetEventPlayerChatString(), true) == \"-UP\" then\n"
                     "    endif\n"),
          kJass,
-         {"compared||-hi||Act|2|anyCase", "prefix||-ab||Act|3|anyCase",
-          "prefix||-cd||Act|4|anyCase"}},
-        {"through variables the function set",
+         {"compared||-hi||Act|2|anyCase|unreachable", "prefix||-ab||Act|3|anyCase|unreachable",
+          "prefix||-cd||Act|4|anyCase|unreachable", "compared||-UP||Act|5|anyCase|unreachable"}},
+        {"through variables set anywhere: each keeps every value it is given, a global carries the "
+         "message to another function",
          inFunction("    local string s = GetEventPlayerChatString()\n"
                     "    local string t\n"
                     "    if s == \"-v\" then\n"
@@ -287,9 +291,11 @@ TEST(CommandFinderTest, JassComparisons) {
              "    endif\n"
              "endfunction\n",
          kJass,
-         {"compared||-v||Act|4", "prefix||-pre||Act|7", "prefix||-s||Act|7",
-          "compared||-low||Act|10|anyCase"}},
-        {"not a whole operand, hashes, the matched text, the empty text",
+         {"compared||-v||Act|4|unreachable", "prefix||-pre||Act|7|unreachable",
+          "prefix||-s||Act|7|unreachable", "compared||-low||Act|10|anyCase|unreachable",
+          "compared||-no||Act|13|unreachable", "compared||-global||Other|17|anyCase|unreachable"}},
+        {"not a whole operand, hashes, the matched text, the empty text give none; a join of "
+         "literals is a text",
          inFunction("    if GetEventPlayerChatString() + \"x\" == \"-a\" then\n"
                     "    elseif \"-b\" == GetEventPlayerChatString() + \"x\" then\n"
                     "    elseif I2S(1) + GetEventPlayerChatString() == \"-c\" then\n"
@@ -299,8 +305,8 @@ TEST(CommandFinderTest, JassComparisons) {
                     "    elseif GetEventPlayerChatString() == \"-d\" + \"e\" then\n"
                     "    endif\n"),
          kJass,
-         {}},
-        {"a getter stands for the chat message below its definition",
+         {"compared||-de||Act|8|unreachable"}},
+        {"a getter stands for the chat message wherever it is called",
          "function Act takes nothing returns nothing\n"
          "    if GetChat() == \"-before\" then\n"
          "    endif\n"
@@ -314,7 +320,8 @@ TEST(CommandFinderTest, JassComparisons) {
          "    endif\n"
          "endfunction\n",
          kJass,
-         {"compared||-g||Act2|10", "prefix||-h||Act2|10"}},
+         {"compared||-before||Act|2|unreachable", "compared||-g||Act2|10|unreachable",
+          "prefix||-h||Act2|10|unreachable"}},
     });
 }
 
@@ -327,12 +334,12 @@ TEST(CommandFinderTest, LookAlikesInCommentsAndStrings) {
          "call BJDebugMsg(\"GetEventPlayerChatString() == \\\"-x\\\"\") // \"\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-real\", true) // \"-not\"\n",
          kJass,
-         {"registered|" P "1|-real|true||4"}},
+         {"registered|" P "1|-real|true||4|p:1"}},
         {"a bare CR does not end a JASS comment, but counts as a line end",
          "// note\rcall TriggerRegisterPlayerChatEvent(t, Player(0), \"-hidden\", true)\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-seen\", true)\n",
          kJass,
-         {"registered|" P "1|-seen|true||3"}},
+         {"registered|" P "1|-seen|true||3|p:1"}},
         {"Lua comments, long comments of every level, and strings",
          "-- TriggerRegisterPlayerChatEvent(t, Player(0), \"-c\", true)\n"
          "--[[ TriggerRegisterPlayerChatEvent(t, Player(0), \"-d\", true) ]]\n"
@@ -342,7 +349,7 @@ TEST(CommandFinderTest, LookAlikesInCommentsAndStrings) {
          "print([[GetEventPlayerChatString() == \"-h\"]])\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"-real\", true)\n",
          kLua,
-         {"registered|" P "1|-real|true||7"}},
+         {"registered|" P "1|-real|true||7|p:1"}},
     });
 }
 
@@ -359,12 +366,13 @@ TEST(CommandFinderTest, GluedOptimizerOutputAndLineEnds) {
          "call TriggerRegisterPlayerChatEvent(t,Player(2),v,true)endfunction"
          "function D takes nothing returns nothing\ncall C(\"-z\")endfunction",
          kJass,
-         {"compared||-x||A|3", "registered|" P "2|-y|true|B|8", "registered|" P "3|-z|true|D|10"}},
+         {"compared||-x||A|3|unreachable", "registered|" P "2|-y|true|B|8|p:2|unreachable",
+          "registered|" P "3|-z|true|D|10|p:3|unreachable"}},
         {"bare CRs between statements, as optimizers leave them",
          "function A takes nothing returns nothing\rif(GetEventPlayerChatString()==\"-cr\")then\r"
          "endif\rcall TriggerRegisterPlayerChatEvent(t,Player(0),\"-r\",true)\rendfunction\r",
          kJass,
-         {"compared||-cr||A|2", "registered|" P "1|-r|true|A|4"}},
+         {"compared||-cr||A|2|unreachable", "registered|" P "1|-r|true|A|4|p:1|unreachable"}},
         {"LF, CRLF and CR in one script; a line break inside a string",
          "\xEF\xBB\xBF"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-1\", true)\n"
@@ -373,14 +381,14 @@ TEST(CommandFinderTest, GluedOptimizerOutputAndLineEnds) {
          "call BJDebugMsg(\"a\r\nb\nc\")\n"
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-7\", true)\n",
          kJass,
-         {"registered|" P "1|-1|true||1", "registered|" P "1|-2|true||2",
-          "registered|" P "1|-3|true||3", "registered|" P "1|-7|true||7"}},
+         {"registered|" P "1|-1|true||1|p:1", "registered|" P "1|-2|true||2|p:1",
+          "registered|" P "1|-3|true||3|p:1", "registered|" P "1|-7|true||7|p:1"}},
         {"a NUL ends the script",
          "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\", true)\n" +
              std::string(1, '\0') +
              "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-b\", true)\n",
          kJass,
-         {"registered|" P "1|-a|true||1"}},
+         {"registered|" P "1|-a|true||1|p:1"}},
     });
 }
 
@@ -393,7 +401,8 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "end\n"
          "TriggerRegisterPlayerChatEvent(gg_trg_A, Player(1), \"-top\", false)\n",
          kLua,
-         {"registered|" P "1|-a|true|InitTrig_A|3", "registered|" P "2|-top|false||5"}},
+         {"registered|" P "1|-a|true|InitTrig_A|3|p:1|unreachable",
+          "registered|" P "2|-top|false||5|p:2"}},
         {"every kind of kLua string",
          "TriggerRegisterPlayerChatEvent(t, Player(0), '-b', true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), [[-c]], true)\n"
@@ -401,10 +410,10 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"\\x2De\\45f\\u{2D}g\\z\n    h\", true)\n"
          "TriggerRegisterPlayerChatEvent(t, Player(0), \"\\u{4E2D}\\q\", true)\n",
          kLua,
-         {"registered|" P "1|-b|true||1", "registered|" P "1|-c|true||2",
-          "registered|" P "1|-d]]|true||3", "registered|" P "1|-e-f-gh|true||5",
-          "registered|" P "1|\xE4\xB8\xAD\\q|true||7"}},
-        {"globals: top-level locals and assignments, joins, module functions",
+         {"registered|" P "1|-b|true||1|p:1", "registered|" P "1|-c|true||2|p:1",
+          "registered|" P "1|-d]]|true||3|p:1", "registered|" P "1|-e-f-gh|true||5|p:1"}},
+        {"globals: top-level locals and assignments, joins; a module function's local is not seen "
+         "outside it",
          "local PREFIX = \"-\"\n"
          "CMD = PREFIX .. \"cmd\"\n"
          "local ____modules = {\n"
@@ -415,8 +424,8 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "    TriggerRegisterPlayerChatEvent(t, Player(0), CAM .. \"!\", true)\n"
          "end\n",
          kLua,
-         {"registered|" P "1|-cmd|true|Init|7", "registered|" P "1|-cam!|true|Init|8"}},
-        {"globals assigned twice, in a function, or through a multiple assignment",
+         {"registered|" P "1|-cmd|true|Init|7|p:1|unreachable"}},
+        {"a global takes every text assigned to it: twice, in a function, in a multiple assignment",
          "local A = \"-a\"\n"
          "local A = \"-again\"\n"
          "B = \"-b\"\n"
@@ -434,12 +443,19 @@ TEST(CommandFinderTest, LuaRegistrations) {
          "    TriggerRegisterPlayerChatEvent(t, Player(0), F, true)\n"
          "end\n",
          kLua,
-         {}},
+         {"registered|" P "1|-a|true|Init|10|p:1|unreachable",
+          "registered|" P "1|-again|true|Init|10|p:1|unreachable",
+          "registered|" P "1|-b|true|Init|11|p:1|unreachable",
+          "registered|" P "1|-changed|true|Init|11|p:1|unreachable",
+          "registered|" P "1|-c|true|Init|12|p:1|unreachable",
+          "registered|" P "1|-d|true|Init|13|p:1|unreachable",
+          "registered|" P "1|-e|true|Init|14|p:1|unreachable",
+          "registered|" P "1|-f|true|Init|15|p:1|unreachable"}},
         {"// is floor division, and .. and ... are told apart",
          "local x = 7 // 2 TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\" .. \"b\", true)\n"
          "function V(...) TriggerRegisterPlayerChatEvent(t, Player(0), \"-v\", ...) end\n",
          kLua,
-         {"registered|" P "1|-ab|true||1", "registered|" P "1|-v|...|V|2"}},
+         {"registered|" P "1|-ab|true||1|p:1", "registered|" P "1|-v|...|V|2|p:1|unreachable"}},
     });
 }
 
@@ -455,7 +471,8 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "    Trigger.reg(trg, PlayerTwo, \"-n\", true)\n"
          "end\n",
          kLua,
-         {"registered|" P "2|-m|false|Setup|6", "registered|PlayerTwo|-n|true|Setup|7"}},
+         {"registered|" P "2|-m|false|Setup|6|p:2|unreachable",
+          "registered|PlayerTwo|-n|true|Setup|7|unreachable"}},
         {"a dotted wrapper with an explicit self, called before its definition",
          "function Game.prototype.start(self)\n"
          "    self.swap:registerPlayerChatEvent(PlayerOne, \"-swap\", true)\n"
@@ -464,7 +481,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "    return TriggerRegisterPlayerChatEvent(self.handle, whichPlayer.handle, chat, exact)\n"
          "end\n",
          kLua,
-         {"registered|PlayerOne|-swap|true|Game.prototype.start|2"}},
+         {"registered|PlayerOne|-swap|true|Game.prototype.start|2|unreachable"}},
         {"a wrapper assigned as a function value; a name two functions end in",
          "Cmd.add = function(msg)\n"
          "    TriggerRegisterPlayerChatEvent(t, Player(0), msg, true)\n"
@@ -473,7 +490,7 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "Cmd.add(\"-dotted\")\n"
          "obj:add(\"-ambiguous\")\n",
          kLua,
-         {"registered|" P "1|-dotted|true||5"}},
+         {"registered|" P "1|-dotted|true||5|p:1"}},
         {"function names: paths, methods, locals, assignments, anonymous, top level",
          "function a.b:c()\n"
          "    if GetEventPlayerChatString() == \"-1\" then end\n"
@@ -487,9 +504,10 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "do if \"-5\" == GetEventPlayerChatString() then end end\n"
          "x = { k = function() if GetEventPlayerChatString() == \"-6\" then end end }\n",
          kLua,
-         {"compared||-1||a.b:c|2", "compared||-2||a.b:c|5", "compared||-3||f|8",
-          "compared||-4||g.h|9", "compared||-5|||10", "compared||-6|||11"}},
-        {"Lua comparisons through variables and prefixes",
+         {"compared||-1||a.b:c|2|unreachable", "compared||-2||a.b:c|5|unreachable",
+          "compared||-3||f|8|unreachable", "compared||-4||g.h|9|unreachable", "compared||-5|||10",
+          "compared||-6|||11"}},
+        {"Lua comparisons through variables and prefixes; a variable keeps every value it is given",
          "function Act()\n"
          "    local s = GetEventPlayerChatString()\n"
          "    if SubString(s, 0, 3) == \"-ab\" then\n"
@@ -499,7 +517,8 @@ TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
          "    if s == \"-no\" then end\n"
          "end\n",
          kLua,
-         {"prefix||-ab||Act|3", "compared||-low||Act|4|anyCase"}},
+         {"prefix||-ab||Act|3|unreachable", "compared||-low||Act|4|anyCase|unreachable",
+          "compared||-no||Act|7|unreachable"}},
     });
 }
 
@@ -510,10 +529,10 @@ TEST(CommandFinderTest, MalformedUtf8IsReplaced) {
         "call TriggerRegisterPlayerChatEvent(t, Player(0), \"-\xFF\xE4\xB8\", true\xC0)\n"
         "endfunction\n",
         ScriptLanguage::jass, none);
-    EXPECT_EQ(testing::describe(rows),
+    EXPECT_EQ(testing::describeRows(rows),
               std::vector<std::string>{"registered|" P
                                        "1|-\xEF\xBF\xBD\xEF\xBF\xBD|true\xEF\xBF\xBD|"
-                                       "F\xEF\xBF\xBD|2"});
+                                       "F\xEF\xBF\xBD|2|p:1|unreachable"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The deep scan of every shared real map, against the committed golden table
 // deep-rows.tsv, and against the window's rows: every row the window shows is a
-// registered row of the deep scan, but for the differences listed here with their reason.
+// registered or dispatch row of the deep scan, but for the differences listed here with
+// their reason.
 //
 // QUORVELL_WRITE_DEEP_ROWS=1 writes the golden table from this build's rows instead of
 // comparing (then check the changes by reading the scripts).
@@ -48,6 +49,17 @@ std::vector<fs::path> sharedMaps(const fs::path& dir) {
     return files;
 }
 
+// The golden table's line of a row: the shared cells, then players (numbers joined by
+// ","), reachable (1 or 0) and handler.
+std::string rowLine(std::string_view mapName, const CommandRow& row) {
+    std::string line = testing::goldenLine(mapName, row) + '\t';
+    for (std::size_t i = 0; i < row.players.size(); ++i) {
+        line += (i == 0 ? "" : ",") + std::to_string(row.players[i]);
+    }
+    line += row.reachable ? "\t1\t" : "\t0\t";
+    return line + testing::escapeCell(row.handler);
+}
+
 DeepScanResult deepScan(const fs::path& map) {
     MapArchiveReader reader(systemStormApi());
     return deepScanMap(reader, Text(quorvell::testing::ansiPath(map)));
@@ -80,15 +92,16 @@ TEST(DeepRealMapsTest, EveryMapGivesTheRowsOfTheGoldenTable) {
     const bool write = std::getenv("QUORVELL_WRITE_DEEP_ROWS") != nullptr;
     const auto golden = readGolden(goldenPath);
     std::ostringstream written;
-    written << "# map file\tkind\tplayer\tcommand\tmatch\tfunction\tline\tanyCase"
-               " (TAB, LF, CR and backslash in cells written \\t \\n \\r \\\\)\n";
+    written << "# map file\tkind\tplayer\tcommand\tmatch\tfunction\tline\tanyCase\tplayers"
+               "\treachable\thandler (TAB, LF, CR and backslash in cells written \\t \\n \\r "
+               "\\\\)\n";
     std::size_t maps = 0;
     for (const fs::path& map : sharedMaps(*dir)) {
         const std::string name = utf8Name(map);
         SCOPED_TRACE(name);
         std::vector<std::string> lines;
         for (const CommandRow& row : deepScan(map).rows) {
-            lines.push_back(testing::goldenLine(name, row));
+            lines.push_back(rowLine(name, row));
             written << lines.back() << "\n";
         }
         if (!write) {
@@ -136,7 +149,7 @@ const std::vector<KnownDifference>& knownDifferences() {
     return list;
 }
 
-TEST(DeepRealMapsTest, EveryWindowRowIsARegisteredRow) {
+TEST(DeepRealMapsTest, EveryWindowRowIsARegisteredOrDispatchRow) {
     const auto dir = quorvell::testing::sharedMapsDir();
     if (!dir) {
         GTEST_SKIP() << "skipped: the shared maps folder (../shared/maps beside the checkout) "
@@ -151,7 +164,7 @@ TEST(DeepRealMapsTest, EveryWindowRowIsARegisteredRow) {
 
         std::multiset<WindowRow> registered;
         for (const CommandRow& row : deepScan(map).rows) {
-            if (row.kind == CommandKind::registered) {
+            if (row.kind == CommandKind::registered || row.kind == CommandKind::dispatch) {
                 registered.insert(WindowRow{row.player, row.command, row.match});
             }
         }

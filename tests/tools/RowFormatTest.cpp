@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvell::tools {
 namespace {
@@ -69,6 +71,7 @@ ResultRow row(const char* player, const char* command, const char* match) {
     return ResultRow{Text(player), Text(command), Text(match)};
 }
 
+// The default mode's bytes, exactly as they were before the deep scan had columns.
 TEST(RowFormatTest, EachFormatWritesTheRowsAndTheStatusOfOneMap) {
     const ScanInput input{"maps/a,b.w3x", "maps/a,b.w3x", std::nullopt};
     MapReport report;
@@ -141,34 +144,74 @@ TEST(RowFormatTest, AMapThatIsNotOkIsNamedOnStandardErrorOrInItsStatus) {
     }
 }
 
-TEST(RowFormatTest, DeepRowsCarryKindFunctionLineAndCaseInEveryFormat) {
+deep::CommandRow deepRow(const char* player, const char* command, const char* match,
+                         deep::CommandKind kind, const char* function, std::int32_t line,
+                         bool anyCase, std::vector<std::uint8_t> players, bool reachable,
+                         const char* handler) {
+    deep::CommandRow row;
+    row.player = player;
+    row.command = command;
+    row.match = match;
+    row.kind = kind;
+    row.function = function;
+    row.line = line;
+    row.anyCase = anyCase;
+    row.players = std::move(players);
+    row.reachable = reachable;
+    row.handler = handler;
+    return row;
+}
+
+// Every field in every format: the players as "1,2,12" in tsv and csv (csv quotes the
+// field once it holds a comma) and as an array in jsonl, reachable as true/false.
+TEST(RowFormatTest, DeepRowsCarryEveryFieldInEveryFormat) {
     const ScanInput input{"m.w3x", "m.w3x", std::nullopt};
     MapReport report;
     report.deepRows = {
-        {"玩家1", "-ap", "true ", deep::CommandKind::registered, "InitTrig_A", 12, false},
-        {"", "-air", "", deep::CommandKind::compared, "Actions", 7109, true},
-        {"Player(i)", "a\tb", "false", deep::CommandKind::prefix, "", 3, false},
+        deepRow("玩家1", "-ap", "true ", deep::CommandKind::registered, "InitTrig_A", 12, false,
+                {1}, true, "Trig_A_Actions"),
+        deepRow("", "-air", "", deep::CommandKind::compared, "Actions", 7109, true, {1, 2, 12},
+                true, "Actions"),
+        deepRow("Player(i)", "a\tb", "false", deep::CommandKind::prefix, "", 3, false, {}, false,
+                ""),
+        deepRow("GetEnumPlayer()", "", "false", deep::CommandKind::dispatch, "Init", 4, false, {},
+                true, "OnChat"),
+        deepRow("", "gf", "", deep::CommandKind::part, "OnChat", 9, false, {3, 4}, true, "OnChat"),
     };
     const OutputSettings tsv{OutputFormat::tsv, false, true, true};
     EXPECT_EQ(formatReport(input, report, tsv).out,
-              "m.w3x\t玩家1\t-ap\ttrue \tregistered\tInitTrig_A\t12\t\n"
-              "m.w3x\t\t-air\t\tcompared\tActions\t7109\tany\n"
-              "m.w3x\tPlayer(i)\ta\\tb\tfalse\tprefix\t\t3\t\n");
+              "m.w3x\t玩家1\t-ap\ttrue \tregistered\tInitTrig_A\t12\t\t1\ttrue\tTrig_A_Actions\n"
+              "m.w3x\t\t-air\t\tcompared\tActions\t7109\tany\t1,2,12\ttrue\tActions\n"
+              "m.w3x\tPlayer(i)\ta\\tb\tfalse\tprefix\t\t3\t\t\tfalse\t\n"
+              "m.w3x\tGetEnumPlayer()\t\tfalse\tdispatch\tInit\t4\t\t\ttrue\tOnChat\n"
+              "m.w3x\t\tgf\t\tpart\tOnChat\t9\t\t3,4\ttrue\tOnChat\n");
     const OutputSettings csv{OutputFormat::csv, false, false, true};
-    EXPECT_EQ(formatHeader(csv), "map,player,command,match,kind,function,line,case\r\n");
+    EXPECT_EQ(formatHeader(csv),
+              "map,player,command,match,kind,function,line,case,players,reachable,handler\r\n");
     EXPECT_EQ(formatReport(input, report, csv).out,
-              "m.w3x,玩家1,-ap,\"true \",registered,InitTrig_A,12,\r\n"
-              "m.w3x,,-air,,compared,Actions,7109,any\r\n"
-              "m.w3x,Player(i),a\tb,false,prefix,,3,\r\n");
+              "m.w3x,玩家1,-ap,\"true \",registered,InitTrig_A,12,,1,true,Trig_A_Actions\r\n"
+              "m.w3x,,-air,,compared,Actions,7109,any,\"1,2,12\",true,Actions\r\n"
+              "m.w3x,Player(i),a\tb,false,prefix,,3,,,false,\r\n"
+              "m.w3x,GetEnumPlayer(),,false,dispatch,Init,4,,,true,OnChat\r\n"
+              "m.w3x,,gf,,part,OnChat,9,,\"3,4\",true,OnChat\r\n");
     const OutputSettings jsonl{OutputFormat::jsonl, false, false, true};
     EXPECT_EQ(formatReport(input, report, jsonl).out,
               "{\"map\":\"m.w3x\",\"player\":\"玩家1\",\"command\":\"-ap\",\"match\":\"true \","
-              "\"kind\":\"registered\",\"function\":\"InitTrig_A\",\"line\":12}\n"
+              "\"kind\":\"registered\",\"function\":\"InitTrig_A\",\"line\":12,\"players\":[1],"
+              "\"reachable\":true,\"handler\":\"Trig_A_Actions\"}\n"
               "{\"map\":\"m.w3x\",\"player\":\"\",\"command\":\"-air\",\"match\":\"\","
-              "\"kind\":\"compared\",\"function\":\"Actions\",\"line\":7109,\"case\":\"any\"}\n"
+              "\"kind\":\"compared\",\"function\":\"Actions\",\"line\":7109,\"case\":\"any\","
+              "\"players\":[1,2,12],\"reachable\":true,\"handler\":\"Actions\"}\n"
               "{\"map\":\"m.w3x\",\"player\":\"Player(i)\",\"command\":\"a\\tb\",\"match\":"
-              "\"false\",\"kind\":\"prefix\",\"function\":\"\",\"line\":3}\n"
-              "{\"map\":\"m.w3x\",\"status\":\"ok\",\"rows\":3}\n");
+              "\"false\",\"kind\":\"prefix\",\"function\":\"\",\"line\":3,\"players\":[],"
+              "\"reachable\":false,\"handler\":\"\"}\n"
+              "{\"map\":\"m.w3x\",\"player\":\"GetEnumPlayer()\",\"command\":\"\",\"match\":"
+              "\"false\",\"kind\":\"dispatch\",\"function\":\"Init\",\"line\":4,\"players\":[],"
+              "\"reachable\":true,\"handler\":\"OnChat\"}\n"
+              "{\"map\":\"m.w3x\",\"player\":\"\",\"command\":\"gf\",\"match\":\"\","
+              "\"kind\":\"part\",\"function\":\"OnChat\",\"line\":9,\"players\":[3,4],"
+              "\"reachable\":true,\"handler\":\"OnChat\"}\n"
+              "{\"map\":\"m.w3x\",\"status\":\"ok\",\"rows\":5}\n");
 }
 
 TEST(ProgressLineTest, TextCountsWithThousandsSeparators) {

@@ -178,16 +178,17 @@ TEST_F(ScanCommandTest, DeepFindsWhatTheWindowMissesAndLeavesTheDefaultAsItWas) 
     EXPECT_EQ(run({"--script", jass}), 0);
     EXPECT_EQ(out_.str(), kPlayer + "1\t-\tfalse \n");
     EXPECT_EQ(run({"--deep", "--script", jass}), 0);
-    EXPECT_EQ(out_.str(), "\t-air\t\tcompared\tChat\t5\t\n"
-                          "玩家1\t-\tfalse \tregistered\tInit\t9\t\n"
-                          "玩家2\t-gold\ttrue \tregistered\tInit\t10\t\n");
+    // Nothing here runs from main: every row is unreachable.
+    EXPECT_EQ(out_.str(), "\t-air\t\tcompared\tChat\t5\t\t\tfalse\t\n"
+                          "玩家1\t-\tfalse \tregistered\tInit\t9\t\t1\tfalse\t\n"
+                          "玩家2\t-gold\ttrue \tregistered\tInit\t10\t\t2\tfalse\t\n");
 
     const auto lua =
         write("m.lua", "function InitTrig_X()\n"
                        "  TriggerRegisterPlayerChatEvent(t, Player(0), \"-x\" .. \"y\", true)\n"
                        "end\n");
     EXPECT_EQ(run({"--deep", "--script", lua}), 0);
-    EXPECT_EQ(out_.str(), "玩家1\t-xy\ttrue\tregistered\tInitTrig_X\t2\t\n");
+    EXPECT_EQ(out_.str(), "玩家1\t-xy\ttrue\tregistered\tInitTrig_X\t2\t\t1\tfalse\t\n");
     EXPECT_EQ(run({"--script", lua}), 0);
     EXPECT_EQ(out_.str(), "");
 }
@@ -199,12 +200,14 @@ TEST_F(ScanCommandTest, DeepMapsTakeTheLuaScriptAndTellAMapWithoutScript) {
         "function Init()\n  TriggerRegisterPlayerChatEvent(t, Player(3), \"-ok\", false)\nend\n"};
     api_.archives[none]["war3map.w3i"] = {"info"};
     EXPECT_EQ(run({"--deep", "--format", "jsonl", lua, none}), 0);
-    EXPECT_EQ(out_.str(), "{\"map\":" + jsonString(lua) +
-                              ",\"player\":\"玩家4\",\"command\":\"-ok\",\"match\":\"false\","
-                              "\"kind\":\"registered\",\"function\":\"Init\",\"line\":2}\n"
-                              "{\"map\":" +
-                              jsonString(lua) + ",\"status\":\"ok\",\"rows\":1}\n" + "{\"map\":" +
-                              jsonString(none) + ",\"status\":\"no script\",\"rows\":0}\n");
+    EXPECT_EQ(out_.str(),
+              "{\"map\":" + jsonString(lua) +
+                  ",\"player\":\"玩家4\",\"command\":\"-ok\",\"match\":\"false\","
+                  "\"kind\":\"registered\",\"function\":\"Init\",\"line\":2,\"players\":[4],"
+                  "\"reachable\":false,\"handler\":\"\"}\n"
+                  "{\"map\":" +
+                  jsonString(lua) + ",\"status\":\"ok\",\"rows\":1}\n" +
+                  "{\"map\":" + jsonString(none) + ",\"status\":\"no script\",\"rows\":0}\n");
 }
 
 TEST_F(ScanCommandTest, OptionsThatExcludeEachOtherAreAUsageError) {

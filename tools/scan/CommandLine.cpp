@@ -26,9 +26,15 @@ constexpr const char* kFooter =
     "  A map is ok, \"no script\", \"not a map\" or \"unreadable\"; tsv and csv name the\n"
     "  ones that are not ok on standard error.\n"
     "\n"
-    "With --deep each row also has kind (registered, compared or prefix), function (the\n"
-    "enclosing one), line (in the script) and case (\"any\" when the message is lower-cased\n"
-    "before the comparison); --script files ending in .lua are read as Lua.\n"
+    "With --deep each row also has kind, function (the enclosing one), line (in the\n"
+    "script), case (\"any\" when the message is lower-cased before the comparison), players\n"
+    "(1-based numbers of the players who can type it, joined by commas in tsv and csv, an\n"
+    "array in jsonl; empty when unknown), reachable (false for code that never runs) and\n"
+    "handler (the function the chat event's trigger runs). Kinds: registered (a chat\n"
+    "event's text), compared (the whole message is compared with it), prefix (its start\n"
+    "or first word is), part (a later piece is), dispatch (a registration where commands\n"
+    "enter, \"\" or one whose handler compares the message: no command of its own).\n"
+    "--script files ending in .lua are read as Lua.\n"
     "\n"
     "Exit status: 0 done (also without rows), 1 some input could not be read, 2 usage\n"
     "error or no usable archive library.";
@@ -53,9 +59,10 @@ std::variant<ScanOptions, int> parseCommandLine(const std::vector<std::string>& 
     app.add_flag("--utf8", options.utf8,
                  "tsv: write the cells in UTF-8 instead of the ANSI code page (936)");
     app.add_flag("--deep", options.deep,
-                 "every command the script answers to, not only the window's rows: also texts\n"
-                 "compared with the chat message, registrations through names, the string\n"
-                 "table, wrappers, and Lua scripts (rows in UTF-8, with kind, function, line)")
+                 "every command the script answers to, not only the window's rows: the chat\n"
+                 "message and the texts followed through functions, arrays, tables and\n"
+                 "triggers, the string table, and Lua scripts (rows in UTF-8, with kind,\n"
+                 "function, line, case, players, reachable, handler)")
         ->excludes(textFlag);
     const std::map<std::string, OutputFormat> formats{
         {"tsv", OutputFormat::tsv}, {"csv", OutputFormat::csv}, {"jsonl", OutputFormat::jsonl}};

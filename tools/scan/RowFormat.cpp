@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace quorvell::tools {
 
@@ -67,37 +69,64 @@ std::string jsonlRows(const ScanInput& input, const MapReport& report) {
     return out;
 }
 
-// A deep row's cells after the map: player, command, match, kind, function, line, case.
-std::array<std::string, 7> deepCells(const deep::CommandRow& row) {
+// The players cell of tsv and csv: the numbers joined by commas ("1,2,12"; csv quotes
+// the field when it holds a comma); empty when unknown.
+std::string playersCell(const std::vector<std::uint8_t>& players) {
+    std::string out;
+    for (const std::uint8_t p : players) {
+        if (!out.empty()) {
+            out += ',';
+        }
+        out += std::to_string(p);
+    }
+    return out;
+}
+
+// A deep row's cells after the map: player, command, match, kind, function, line, case,
+// players, reachable, handler.
+std::array<std::string, 10> deepCells(const deep::CommandRow& row) {
     return {row.player,
             row.command,
             row.match,
             std::string(deep::kindName(row.kind)),
             row.function,
             std::to_string(row.line),
-            row.anyCase ? "any" : ""};
+            row.anyCase ? "any" : "",
+            playersCell(row.players),
+            row.reachable ? "true" : "false",
+            row.handler};
+}
+
+std::string deepObject(const ScanInput& input, const deep::CommandRow& row) {
+    Json object;
+    object["map"] = input.display;
+    object["player"] = row.player;
+    object["command"] = row.command;
+    object["match"] = row.match;
+    object["kind"] = deep::kindName(row.kind);
+    object["function"] = row.function;
+    object["line"] = row.line;
+    if (row.anyCase) {
+        object["case"] = "any";
+    }
+    object["players"] = Json::array();
+    for (const std::uint8_t p : row.players) {
+        object["players"].push_back(p);
+    }
+    object["reachable"] = row.reachable;
+    object["handler"] = row.handler;
+    return dumpLine(object);
 }
 
 std::string deepRows(const ScanInput& input, const MapReport& report,
                      const OutputSettings& settings) {
     std::string out;
     for (const deep::CommandRow& row : report.deepRows) {
-        const auto cells = deepCells(row);
         if (settings.format == OutputFormat::jsonl) {
-            Json object;
-            object["map"] = input.display;
-            object["player"] = row.player;
-            object["command"] = row.command;
-            object["match"] = row.match;
-            object["kind"] = cells[3];
-            object["function"] = row.function;
-            object["line"] = row.line;
-            if (row.anyCase) {
-                object["case"] = "any";
-            }
-            out += dumpLine(object);
+            out += deepObject(input, row);
             continue;
         }
+        const auto cells = deepCells(row);
         const bool csv = settings.format == OutputFormat::csv;
         std::string line = csv ? csvField(input.display) + ','
                                : (settings.prefixed ? input.display + '\t' : std::string());
@@ -188,7 +217,8 @@ std::string formatHeader(const OutputSettings& settings) {
     if (settings.format != OutputFormat::csv) {
         return {};
     }
-    return settings.deep ? "map,player,command,match,kind,function,line,case\r\n"
+    return settings.deep ? "map,player,command,match,kind,function,line,case,players,reachable,"
+                           "handler\r\n"
                          : "map,player,command,match\r\n";
 }
 

@@ -13,9 +13,14 @@
 // --utf8.
 //
 // The deep scan's rows (UTF-8 in every format) add, after the match flag: kind
-// ("registered", "compared", "prefix"), function, line, and case ("any" where the chat
-// message is lower-cased before the comparison, empty otherwise). jsonl writes the line
-// as a number and the case only where it is "any".
+// ("registered", "compared", "prefix", "part", "dispatch"), function, line, case ("any"
+// where the chat message is lower-cased before the comparison, empty otherwise), players
+// (the numbers of the players who can type the command, 1-based and ascending, joined by
+// commas: "1,2,12", a csv field quoted as it then must be; empty when unknown), reachable
+// ("true", or "false" for code no entry point reaches) and handler (the function the
+// chat event's trigger runs, empty when unknown). jsonl writes the line as a number, the
+// case only where it is "any", players as an array of numbers and reachable as a
+// boolean. The default mode's formats do not change with the deep scan.
 #pragma once
 
 #include "tools/scan/MapScan.h"

@@ -1,0 +1,73 @@
+#include "deep/flow/LuaPatterns.h"
+
+#include <cctype>
+
+namespace quorvell::deep::flow {
+
+namespace {
+
+bool isQuantifier(char c) {
+    return c == '*' || c == '+' || c == '-' || c == '?';
+}
+
+} // namespace
+
+PatternText patternText(std::string_view pattern, bool plain) {
+    PatternText out;
+    if (plain) {
+        out.found = !pattern.empty();
+        out.text = pattern;
+        out.shape = kPiece;
+        return out;
+    }
+    std::size_t i = 0;
+    const bool anchored = !pattern.empty() && pattern[0] == '^';
+    i = anchored ? 1 : 0;
+    bool magic = false;
+    bool exact = false;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '$' && i + 1 == pattern.size()) {
+            exact = true;
+            break;
+        }
+        if (c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        char literal = c;
+        std::size_t width = 1;
+        if (c == '%') {
+            if (i + 1 >= pattern.size() ||
+                std::isalnum(static_cast<unsigned char>(pattern[i + 1])) != 0) {
+                magic = true;
+                break;
+            }
+            literal = pattern[i + 1];
+            width = 2;
+        } else if (c == '.' || c == '[') {
+            magic = true;
+            break;
+        }
+        const char next = i + width < pattern.size() ? pattern[i + width] : '\0';
+        if (next != '\0' && isQuantifier(next)) {
+            if (next == '+') {
+                out.text += literal; // at least once
+            }
+            magic = true;
+            break;
+        }
+        out.text += literal;
+        i += width;
+    }
+    if (!magic) {
+        out.found = !out.text.empty() && (anchored || !exact);
+        out.shape = anchored ? (exact ? kWhole : kStart) : kPiece;
+        return out;
+    }
+    out.found = anchored && out.text.size() >= 2;
+    out.shape = kStart;
+    return out;
+}
+
+} // namespace quorvell::deep::flow

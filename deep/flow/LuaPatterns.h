@@ -1,0 +1,26 @@
+// LuaPatterns: what a Lua pattern says about the text it matches, as far as a literal
+// says it: the literal the pattern starts with (escapes undone) and how it is anchored.
+#pragma once
+
+#include "deep/flow/Values.h"
+
+#include <string>
+#include <string_view>
+
+namespace quorvell::deep::flow {
+
+struct PatternText {
+    bool found = false; // false: the pattern gives no row
+    std::string text;   // the literal every match starts with (or is, or holds)
+    Shape shape = 0;    // kWhole: the match is exactly text; kStart: starts with it;
+                        // kPiece: holds it somewhere
+};
+
+// `^-cam` -> start "-cam"; `^-cam$` -> whole "-cam"; `^%-gg%s` -> start "-gg"; `-x` ->
+// piece "-x"; `^-c?am`, `^[-!]cam` -> nothing (the literal start would be shorter than
+// any command: at least two bytes must stand before the first magic item), `a.b` ->
+// nothing (an unanchored pattern counts only when it is all literal). With `plain`
+// (string.find's fourth argument true) the pattern is a literal held anywhere.
+PatternText patternText(std::string_view pattern, bool plain);
+
+} // namespace quorvell::deep::flow

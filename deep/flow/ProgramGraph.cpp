@@ -1,0 +1,179 @@
+#include "deep/flow/ProgramGraph.h"
+
+#include "deep/flow/ProgramGraphImpl.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace quorvell::deep::flow {
+
+ProgramGraph::~ProgramGraph() = default;
+
+ProgramGraph::ProgramGraph(const SyntaxTree& tree)
+    : tree_(tree), enclosing_(tree.nodeCount(), kTopLevel),
+      impl_(std::make_unique<Impl>(tree.functions().size())) {
+    Impl& m = *impl_;
+    const std::span<const NodeIndex> functions = tree.functions();
+    const auto count = static_cast<FunctionId>(functions.size());
+    m.functionByNode.reserve(count);
+    for (FunctionId f = 0; f < count; ++f) {
+        m.functionByNode.emplace_back(functions[f], f);
+    }
+    std::sort(m.functionByNode.begin(), m.functionByNode.end());
+
+    // Enclosing functions by token ranges: a function holds the tokens from its main token
+    // (JASS its name, Lua `function`) to its last; ranges nest as functions do, and
+    // headers stand in the order functions start. One sweep over the tokens with a stack
+    // of open functions gives each token its innermost function, and each node takes its
+    // main token's. A function node itself, and its name expression, belong to the code
+    // around it.
+    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts;
+    starts.reserve(count);
+    for (FunctionId f = 0; f < count; ++f) {
+        starts.emplace_back(tree.node(functions[f]).token, f);
+    }
+    std::stable_sort(starts.begin(), starts.end());
+    m.parent.assign(count, kTopLevel);
+    std::vector<FunctionId> byToken(tree.tokenCount(), kTopLevel);
+    std::vector<syntax::TokenIndex> lastTokens(count);
+    for (FunctionId f = 0; f < count; ++f) {
+        lastTokens[f] = tree.functionRecord(functions[f]).lastToken;
+    }
+    std::vector<FunctionId> open;
+    std::size_t next = 0;
+    for (syntax::TokenIndex t = 0; t < tree.tokenCount(); ++t) {
+        while (!open.empty() && lastTokens[open.back()] < t) {
+            open.pop_back();
+        }
+        while (next < starts.size() && starts[next].first == t) {
+            const FunctionId f = starts[next++].second;
+            m.parent[f] = open.empty() ? kTopLevel : open.back();
+            if (open.size() < syntax::kMaxDepth * 4) {
+                open.push_back(f);
+            }
+        }
+        byToken[t] = open.empty() ? kTopLevel : open.back();
+    }
+    for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
+        const syntax::TokenIndex t = tree.node(i).token;
+        enclosing_[i] = t < byToken.size() ? byToken[t] : kTopLevel;
+    }
+    enclosing_[0] = kTopLevel;
+    for (FunctionId f = 0; f < count; ++f) {
+        enclosing_[functions[f]] = m.parent[f];
+        NodeIndex name = tree.functionRecord(functions[f]).name;
+        for (std::uint32_t part = 0;
+             part < kMaxPathParts && name != syntax::kNoNode && name < tree.nodeCount(); ++part) {
+            enclosing_[name] = m.parent[f];
+            const syntax::Node& n = tree.node(name);
+            name = n.tag == NodeTag::field || n.tag == NodeTag::methodCall ? n.a : syntax::kNoNode;
+        }
+    }
+    buildNames();
+    buildCalls();
+}
+
+FunctionId ProgramGraph::functionOf(NodeIndex functionNode) const {
+    const auto& v = impl_->functionByNode;
+    const auto it =
+        std::lower_bound(v.begin(), v.end(), std::make_pair(functionNode, FunctionId{0}));
+    return it != v.end() && it->first == functionNode ? it->second : kTopLevel;
+}
+
+FunctionId ProgramGraph::parentOf(FunctionId f) const {
+    return f < impl_->parent.size() ? impl_->parent[f] : kTopLevel;
+}
+
+std::size_t ProgramGraph::functionCount() const {
+    return tree_.functions().size();
+}
+
+NodeIndex ProgramGraph::functionNode(FunctionId f) const {
+    return f < functionCount() ? tree_.functions()[f] : syntax::kNoNode;
+}
+
+FunctionId ProgramGraph::enclosing(NodeIndex i) const {
+    return i < enclosing_.size() ? enclosing_[i] : kTopLevel;
+}
+
+std::string_view ProgramGraph::displayName(FunctionId f) const {
+    return f < impl_->labels.size() ? std::string_view(impl_->labels[f]) : std::string_view{};
+}
+
+std::span<const FunctionId> ProgramGraph::callees(NodeIndex call) const {
+    const Impl& m = *impl_;
+    const auto it = std::lower_bound(m.calls.begin(), m.calls.end(), call);
+    if (it == m.calls.end() || *it != call) {
+        return {};
+    }
+    const auto k = static_cast<std::size_t>(it - m.calls.begin());
+    return {m.calleeList.data() + m.calleeBegin[k], m.calleeBegin[k + 1] - m.calleeBegin[k]};
+}
+
+std::span<const NodeIndex> ProgramGraph::callersOf(FunctionId f) const {
+    const Impl& m = *impl_;
+    if (f >= functionCount()) {
+        return {};
+    }
+    return {m.callerList.data() + m.callerBegin[f], m.callerBegin[f + 1] - m.callerBegin[f]};
+}
+
+std::span<const NodeIndex> ProgramGraph::callsNamed(std::string_view name) const {
+    const Impl& m = *impl_;
+    const std::uint32_t id = m.callNames.find(name);
+    if (id == Interner::kAbsent) {
+        return {};
+    }
+    return {m.namedList.data() + m.namedBegin[id], m.namedBegin[id + 1] - m.namedBegin[id]};
+}
+
+FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
+    if (expression == syntax::kNoNode || expression >= tree_.nodeCount()) {
+        return kTopLevel;
+    }
+    const syntax::Node& n = tree_.node(expression);
+    if (n.tag == NodeTag::function) {
+        return functionOf(expression);
+    }
+    if (n.tag == NodeTag::paren) {
+        return referredFunction(n.a);
+    }
+    std::vector<FunctionId> found;
+    if (n.tag == NodeTag::functionRef) {
+        const auto [first, last] = impl_->byPath.equal_range(tree_.text(expression));
+        return first == last ? kTopLevel : first->second;
+    }
+    if (!isLua(tree_) || (n.tag != NodeTag::name && n.tag != NodeTag::field)) {
+        return kTopLevel;
+    }
+    std::string path;
+    if (!pathOf(tree_, expression, path)) {
+        return kTopLevel;
+    }
+    impl_->resolveLuaPath(path, n.tag == NodeTag::name, enclosing(expression), found);
+    return found.empty() ? kTopLevel : found.front();
+}
+
+int ProgramGraph::parameterIndex(FunctionId f, std::string_view name) const {
+    if (f >= functionCount()) {
+        return -1;
+    }
+    const syntax::Node& fn = tree_.node(functionNode(f));
+    int at = 0;
+    if ((fn.flags & syntax::kMethod) != 0) {
+        if (name == "self") {
+            return 0;
+        }
+        at = 1;
+    }
+    for (const std::uint32_t param : tree_.list(fn.a)) {
+        if (tree_.text(param) == name) {
+            return at;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+} // namespace quorvell::deep::flow

@@ -1,0 +1,263 @@
+// ProgramGraph: naming functions (display names, Lua header and assigned paths) and
+// resolving calls to the functions they can run.
+#include "deep/flow/ProgramGraphImpl.h"
+
+#include <algorithm>
+
+namespace quorvell::deep::flow {
+
+void ProgramGraph::Impl::resolveLuaPath(std::string_view path, bool bareName, FunctionId from,
+                                        std::vector<FunctionId>& out) const {
+    if (bareName) {
+        const std::uint32_t symbol = symbols.find(path);
+        if (symbol != Interner::kAbsent) {
+            // Innermost scope first; the walk is bounded by the nesting of functions.
+            FunctionId scope = from;
+            for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
+                const auto it = localFunctions.find(scopedKey(scope, symbol));
+                if (it != localFunctions.end()) {
+                    out.push_back(it->second);
+                    return;
+                }
+                if (scope == kTopLevel) {
+                    break;
+                }
+                scope = parent[scope];
+            }
+        }
+    }
+    const auto [first, last] = byPath.equal_range(path);
+    for (auto it = first; it != last; ++it) {
+        out.push_back(it->second);
+    }
+    if (out.empty() && !bareName) {
+        const std::size_t dot = path.rfind('.');
+        const auto it = byLastPart.find(path.substr(dot + 1));
+        if (it != byLastPart.end() && it->second.first == 1) {
+            out.push_back(it->second.second);
+        }
+    }
+}
+
+void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex call, NodeIndex callee,
+                                 NodeIndex methodCall, FunctionId from,
+                                 std::vector<FunctionId>& out) {
+    out.clear();
+    if (!isLua(tree)) {
+        if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name) {
+            const auto [first, last] = byPath.equal_range(nodeText(tree, callee));
+            for (auto it = first; it != last; ++it) {
+                out.push_back(it->second);
+            }
+        }
+        return;
+    }
+    if (methodCall != syntax::kNoNode) {
+        const NodeIndex object = tree.node(methodCall).a;
+        if (object != syntax::kNoNode && tree.node(object).tag == NodeTag::name &&
+            nodeText(tree, object) == "self" &&
+            resolveOwnClass(nodeText(tree, methodCall), from, out)) {
+            return;
+        }
+        if (!pathOf(tree, object, scratch)) {
+            scratch.clear(); // `f():m()`: only the method's own name can tell
+        }
+        scratch += '.';
+        scratch += nodeText(tree, methodCall);
+        resolveLuaPath(scratch, false, from, out);
+        return;
+    }
+    if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name &&
+        nodeText(tree, callee) == "__TS__New") {
+        // `__TS__New(C, a, b)` runs `C.prototype.____constructor(object, a, b)`: the
+        // class stands where the object is passed, so positions match.
+        const auto args = tree.list(tree.node(call).b);
+        if (!args.empty() && pathOf(tree, args[0], scratch)) {
+            scratch += ".prototype.____constructor";
+            const auto [first, last] = byPath.equal_range(scratch);
+            for (auto it = first; it != last; ++it) {
+                out.push_back(it->second);
+            }
+        }
+        return;
+    }
+    if (pathOf(tree, callee, scratch)) {
+        resolveLuaPath(scratch, tree.node(callee).tag == NodeTag::name, from, out);
+    }
+}
+
+bool ProgramGraph::Impl::resolveOwnClass(std::string_view method, FunctionId from,
+                                         std::vector<FunctionId>& out) {
+    // `self:m()` inside a method (or a function nested in one) of `A.b` (or `A:b`) is
+    // `A.m` first: the nearest named function outside says which class `self` is.
+    FunctionId f = from;
+    for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth && f != kTopLevel; ++depth) {
+        const std::string_view path = paths[f];
+        const std::size_t dot = path.rfind('.');
+        if (dot != std::string_view::npos) {
+            std::string own(path.substr(0, dot + 1));
+            own += method;
+            const auto [first, last] = byPath.equal_range(own);
+            for (auto it = first; it != last; ++it) {
+                out.push_back(it->second);
+            }
+            return !out.empty();
+        }
+        if (!path.empty()) {
+            return false;
+        }
+        f = parent[f];
+    }
+    return false;
+}
+
+void ProgramGraph::buildNames() {
+    Impl& m = *impl_;
+    const std::span<const NodeIndex> functions = tree_.functions();
+    const auto count = static_cast<FunctionId>(functions.size());
+    m.labels.resize(count);
+    if (!isLua(tree_)) {
+        for (FunctionId f = 0; f < count; ++f) {
+            const NodeIndex name = tree_.functionRecord(functions[f]).name;
+            if (name != syntax::kNoNode && name < tree_.nodeCount()) {
+                m.labels[f] = tree_.text(name);
+                m.byPath.emplace(tree_.text(name), f);
+            }
+        }
+        return;
+    }
+    m.paths.resize(count);
+    m.local.assign(count, 0);
+    for (FunctionId f = 0; f < count; ++f) {
+        const syntax::Node& fn = tree_.node(functions[f]);
+        const NodeIndex name = tree_.functionRecord(functions[f]).name;
+        if (name != syntax::kNoNode && name < tree_.nodeCount() && pathOf(tree_, name, m.scratch)) {
+            m.addLuaHeader(f, m.scratch);
+            m.local[f] = (fn.flags & syntax::kLocal) != 0 ? 1 : 0;
+        }
+    }
+    // `a.b = function ... end` and `local f = function ... end` name their function.
+    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+        const syntax::Node& n = tree_.node(i);
+        if (n.tag != NodeTag::assign && n.tag != NodeTag::localAssign) {
+            continue;
+        }
+        const auto targets = tree_.list(n.a);
+        const auto values = tree_.list(n.b);
+        for (std::size_t k = 0; k < targets.size() && k < values.size(); ++k) {
+            if (values[k] >= tree_.nodeCount() || tree_.node(values[k]).tag != NodeTag::function) {
+                continue;
+            }
+            const FunctionId f = functionOf(values[k]);
+            if (f == kTopLevel || !m.paths[f].empty() || !pathOf(tree_, targets[k], m.scratch)) {
+                continue;
+            }
+            m.addLuaHeader(f, m.scratch);
+            m.local[f] = n.tag == NodeTag::localAssign ? 1 : 0;
+        }
+    }
+    m.indexPaths();
+    for (FunctionId f = 0; f < count; ++f) {
+        std::string label = m.paths[f];
+        if (label.empty()) {
+            const FunctionId outer = m.parent[f];
+            m.labels[f] = outer != kTopLevel && outer < f ? m.labels[outer] : std::string{};
+            continue;
+        }
+        if ((tree_.node(functions[f]).flags & syntax::kMethod) != 0) {
+            const std::size_t dot = label.rfind('.');
+            if (dot != std::string::npos) {
+                label[dot] = ':';
+            }
+        }
+        m.labels[f] = std::move(label);
+    }
+}
+
+void ProgramGraph::buildCalls() {
+    Impl& m = *impl_;
+    const auto count = static_cast<FunctionId>(functionCount());
+    std::vector<FunctionId> found;
+    std::vector<std::uint32_t> nameOfCall; // the callNames id of each call
+    constexpr std::uint32_t kUnresolved = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> jassByName;  // name id -> its callees' run in jassCallees
+    std::vector<std::uint32_t> jassCallees; // runs: a count, then the functions
+    m.calleeBegin.push_back(0);
+    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+        const syntax::Node& n = tree_.node(i);
+        if (n.tag != NodeTag::call && n.tag != NodeTag::methodCall) {
+            continue;
+        }
+        const std::uint32_t nameId = m.callNames.intern(nodeText(tree_, i));
+        if (!isLua(tree_)) {
+            // A JASS callee is its name: resolved once per name.
+            if (nameId >= jassByName.size()) {
+                jassByName.resize(nameId + 1u, kUnresolved);
+            }
+            if (jassByName[nameId] == kUnresolved) {
+                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
+                jassByName[nameId] = static_cast<std::uint32_t>(jassCallees.size());
+                jassCallees.push_back(static_cast<std::uint32_t>(found.size()));
+                jassCallees.insert(jassCallees.end(), found.begin(), found.end());
+            }
+            const std::uint32_t at = jassByName[nameId];
+            const bool named = n.tag == NodeTag::call && n.a != syntax::kNoNode &&
+                               tree_.node(n.a).tag == NodeTag::name;
+            if (named) {
+                m.calleeList.insert(m.calleeList.end(), jassCallees.begin() + at + 1,
+                                    jassCallees.begin() + at + 1 + jassCallees[at]);
+            }
+        } else {
+            if (n.tag == NodeTag::call) {
+                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
+            } else {
+                m.resolve(tree_, i, syntax::kNoNode, i, enclosing_[i], found);
+            }
+            m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
+        }
+        m.calls.push_back(i);
+        m.calleeBegin.push_back(static_cast<std::uint32_t>(m.calleeList.size()));
+        nameOfCall.push_back(nameId);
+    }
+    // Callers and calls by name: counting sorts, so each group keeps node order.
+    m.callerBegin.assign(count + 1u, 0);
+    for (const FunctionId f : m.calleeList) {
+        ++m.callerBegin[f + 1u];
+    }
+    for (FunctionId f = 0; f < count; ++f) {
+        m.callerBegin[f + 1u] += m.callerBegin[f];
+    }
+    m.callerList.resize(m.calleeList.size());
+    std::vector<std::uint32_t> fill(m.callerBegin.begin(), m.callerBegin.end() - 1);
+    for (std::size_t k = 0; k < m.calls.size(); ++k) {
+        for (std::uint32_t c = m.calleeBegin[k]; c < m.calleeBegin[k + 1]; ++c) {
+            m.callerList[fill[m.calleeList[c]]++] = m.calls[k];
+        }
+    }
+    const std::size_t names = m.callNames.size();
+    m.namedBegin.assign(names + 1, 0);
+    for (const std::uint32_t id : nameOfCall) {
+        ++m.namedBegin[id + 1];
+    }
+    for (std::size_t id = 0; id < names; ++id) {
+        m.namedBegin[id + 1] += m.namedBegin[id];
+    }
+    m.namedList.resize(m.calls.size());
+    fill.assign(m.namedBegin.begin(), m.namedBegin.end() - 1);
+    for (std::size_t k = 0; k < m.calls.size(); ++k) {
+        m.namedList[fill[nameOfCall[k]]++] = m.calls[k];
+    }
+    // Script order: a call inside another's arguments is built first but stands later.
+    const auto byToken = [&](NodeIndex a, NodeIndex b) {
+        return tree_.node(a).token < tree_.node(b).token;
+    };
+    for (std::size_t id = 0; id < names; ++id) {
+        const auto first = m.namedList.begin() + m.namedBegin[id];
+        const auto last = m.namedList.begin() + m.namedBegin[id + 1];
+        if (!std::is_sorted(first, last, byToken)) {
+            std::sort(first, last, byToken);
+        }
+    }
+}
+
+} // namespace quorvell::deep::flow

@@ -1,0 +1,170 @@
+// ValueFlow: what every string expression of a script can hold (Values.h), worked out
+// once for the whole script by a worklist fixpoint over abstract locations.
+//
+// Locations: each global (JASS global, Lua global name), each local and parameter of each
+// function (by name within the function; Lua names resolve to the innermost function
+// declaring them, so nested functions read their outer function's locals), each field of a
+// location by name (`A.b`, `t["-gg"]`), the elements of an array or table as a whole
+// (`cmds[any]`), the keys of a table as a whole, and each function's return value.
+//
+// Flows: a value flows into a location by assignment (`set`, `=`, `local x = ...`, array
+// and field stores, table constructors `{ ["-gg"] = f, "a", x = "b" }` field by field),
+// by argument passing (each call's argument joins into each callee's parameter; Lua
+// `obj:m(a)` passes obj as `self`), by returns (a call expression is its callees' return
+// values), and by Lua `for` loops (`for k, v in pairs(t)`: t's keys and elements;
+// `for w in msg:gmatch(...)`: the words). A Lua assignment of a table path (`local t = cmds`)
+// also carries the elements and keys of one into the other.
+//
+// The fixpoint: every flow is worked out once, noting the locations it reads; when a
+// location grows, the flows reading it are worked out again. Values only grow and every
+// flow is worked out at most kMaxFlowEvaluations times (then its target is top), so the
+// time is near linear in the script's size.
+//
+// Transfer rules (ValueTransfer.cpp), for an expression in a function:
+//   string literal           its text (a TRIGSTR_n literal as written)
+//   name, field, index       the location's value; reading a parameter of the function
+//                            adds its param tag; an element read with the first index
+//                            (JASS 0, Lua 1) of a word list or of pieces is the first word
+//                            (start), another literal index a later word (piece)
+//   a + b (JASS), a .. b     every join of a text of a with one of b; with the message
+//                            or an unknown part: top
+//   a or b / a and b (Lua)   both / b
+//   GetEventPlayerChatString()  the whole message
+//   SubString(m, 0, n), SubStringBJ(m, 1, n), string.sub(m, 1, n), m:sub(1, n) (or 0),
+//   __TS__StringSubstring/Substr/Slice(m, 0, ...)  the start; other offsets: a piece
+//   StringCase(m, b), string.lower/upper, m:lower()/upper()  case-folded (texts: folded
+//                            forms of the texts)
+//   string.gmatch(m, p), m:gmatch(p), __TS__StringSplit(m, sep)  the list of words
+//   __TS__StringTrim(m), tostring(m)  m
+//   a call of script functions  their return values; a function that returns one of its
+//                            parameters (through the rules above) returns this call's
+//                            argument so transformed, not every caller's
+//   anything else            top
+#pragma once
+
+#include "deep/flow/Paths.h"
+#include "deep/flow/ProgramGraph.h"
+#include "deep/flow/Values.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvell::deep::flow {
+
+using LocationId = std::uint32_t;
+inline constexpr LocationId kNoLocation = 0xFFFFFFFFu;
+
+class ValueFlow {
+  public:
+    explicit ValueFlow(const ProgramGraph& graph);
+
+    // Runs the fixpoint; evaluate() reads its results.
+    void solve();
+
+    const ProgramGraph& graph() const { return graph_; }
+    const syntax::SyntaxTree& tree() const { return tree_; }
+    TextStore& texts() { return texts_; }
+    bool isLua() const { return lua_; }
+
+    // The value of `expression` in the function that holds it (after solve()).
+    Value evaluate(NodeIndex expression);
+    // The keys of the table that a path expression names (Lua handler tables), as texts.
+    TextSetId tableKeys(NodeIndex pathExpression);
+    // The location a name, field or index expression names, seen from `in`.
+    LocationId locationOf(NodeIndex expression, FunctionId in);
+    // The position of name node `name` among the parameters of `in` (JASS, or the Lua
+    // function declaring it), or -1.
+    int parameterOfName(NodeIndex name, FunctionId in);
+    // The first argument-list position a call passes to a callee's parameter i (Lua
+    // `obj:m(a)`: obj is position 0), and the expression there (kNoNode when absent).
+    NodeIndex argumentAt(NodeIndex call, std::uint32_t i) const;
+    // False when `expression` cannot hold a string: a number, a boolean, `null`/`nil`, a
+    // rawcode, a JASS name declared with another type. A comparison with it gives nothing.
+    bool maybeText(NodeIndex expression);
+    // Whether `expression` is the integer literal `value`.
+    bool isInteger(NodeIndex expression, std::int64_t value) const;
+    // The text of a string literal node (decoded), or nothing for another node.
+    bool stringLiteral(NodeIndex expression, std::string& out) const;
+
+  private:
+    enum class Sort : std::uint8_t { name, field, element, keys, result };
+    enum class FlowKind : std::uint8_t { expression, copy, keyName, iterate, elements };
+    struct Flow {
+        LocationId target;
+        std::uint32_t source; // expression: a node; copy/elements: a location; keyName: a node
+        FunctionId in;
+        FlowKind kind;
+        bool recorded = false;
+        std::uint16_t evaluations = 0;
+    };
+    struct Dependent {
+        std::uint32_t flow;
+        std::uint32_t next;
+    };
+
+    // Locations (ValueFlow.cpp).
+    LocationId child(LocationId parent, Sort sort, std::uint32_t symbol);
+    LocationId scopeRoot(FunctionId f) const;
+    LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
+    LocationId resultOf(FunctionId f);
+    std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
+    std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
+    void declare(FunctionId scope, std::string_view name, int parameter, bool text = true);
+    void markType(LocationId location, bool text);
+    bool jassReturnsText(FunctionId f) const;
+    // JASS: whether a declaration whose type token is `typeToken - 1` is a string (true
+    // when there is no type: Lua, a broken declaration).
+    bool isTextTyped(NodeIndex declaration, std::uint32_t typeToken) const;
+    void collectDeclarations();
+
+    // Flows (ValueFlow.cpp, ValueFlows.cpp).
+    void buildFlows();
+    void addFlow(LocationId target, FlowKind kind, std::uint32_t source, FunctionId in);
+    void flowInto(LocationId target, NodeIndex expression, FunctionId in, std::uint32_t depth);
+    void flowIntoTarget(NodeIndex target, NodeIndex value, FunctionId in);
+    void flowArguments(NodeIndex call, FunctionId in);
+    void flowGenericFor(NodeIndex loop, FunctionId in);
+    Value runFlow(Flow& flow, std::uint32_t index);
+
+    // Transfer rules (ValueTransfer.cpp).
+    Value read(LocationId location, FunctionId in);
+    Value eval(NodeIndex expression, FunctionId in, std::uint32_t depth);
+    Value evalIndex(NodeIndex expression, FunctionId in, std::uint32_t depth);
+    Value evalCall(NodeIndex call, FunctionId in, std::uint32_t depth);
+    bool evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out);
+    Value throughParameter(const Value& argument, Shape through);
+    Value literalValue(NodeIndex literal);
+    int indexPosition(NodeIndex key) const; // 0 the first index, 1 another literal, -1 unknown
+
+    const ProgramGraph& graph_;
+    const syntax::SyntaxTree& tree_;
+    bool lua_;
+    TextStore texts_;
+    Interner symbols_;
+    std::deque<std::string> keyTexts_; // decoded string keys the symbols point into
+    // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
+    FlatMap64 declared_;
+    FlatMap64 children_; // (parent, sort, symbol) -> location
+    // Each name node's location and parameter position, worked out once.
+    std::vector<LocationId> nameLocations_;
+    std::vector<std::int16_t> nameParameters_;
+    // JASS: locations declared with a type other than string (nothing flows into them).
+    std::vector<char> notText_;
+    // Each function's parameter locations (Lua methods: `self` first), in runs by function.
+    std::vector<LocationId> parameterLocations_;
+    std::vector<std::uint32_t> parameterBegin_;
+    FlatMap64 literals_; // string literal node -> its text set
+    std::vector<Value> values_;
+    std::vector<FunctionId> owners_;
+    std::vector<std::uint32_t> firstDependent_;
+    std::vector<std::uint32_t> lastReader_;
+    std::vector<Dependent> dependents_;
+    std::vector<Flow> flows_;
+    std::uint32_t recording_ = 0xFFFFFFFFu; // the flow whose reads are being noted
+    std::string scratch_;
+};
+
+} // namespace quorvell::deep::flow

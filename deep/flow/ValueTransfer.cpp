@@ -1,0 +1,305 @@
+// The transfer rules of the value flow: what an expression holds, given what the
+// locations it reads hold (the table in ValueFlow.h).
+#include "deep/flow/ValueFlow.h"
+
+#include "deep/Literals.h"
+
+namespace quorvell::deep::flow {
+
+using syntax::NodeTag;
+
+namespace {
+
+enum class Op : std::uint8_t { start, piece, lower, upper, anyCase, words, same };
+
+Value transformed(TextStore& texts, Value v, Op op) {
+    switch (op) {
+    case Op::start:
+    case Op::piece:
+        // A piece of a literal is no text of the script: unknown.
+        v.texts = v.texts == kNoTexts ? kNoTexts : kTopTexts;
+        v.shape = substringOf(v.shape, op == Op::start);
+        v.paramShape = substringOf(v.paramShape, op == Op::start);
+        break;
+    case Op::lower:
+    case Op::upper:
+    case Op::anyCase:
+        v.texts = op == Op::anyCase ? (v.texts == kNoTexts ? kNoTexts : kTopTexts)
+                                    : texts.folded(v.texts, op == Op::upper);
+        v.shape = foldedOf(v.shape);
+        v.paramShape = foldedOf(v.paramShape);
+        break;
+    case Op::words:
+        v.texts = v.texts == kNoTexts ? kNoTexts : kTopTexts;
+        v.shape = wordsOf(v.shape);
+        v.paramShape = wordsOf(v.paramShape);
+        break;
+    case Op::same:
+        break;
+    }
+    return v;
+}
+
+} // namespace
+
+Value ValueFlow::read(LocationId location, FunctionId in) {
+    if (location == kNoLocation) {
+        return topValue();
+    }
+    if (recording_ != 0xFFFFFFFFu && lastReader_[location] != recording_) {
+        lastReader_[location] = recording_;
+        dependents_.push_back(Dependent{recording_, firstDependent_[location]});
+        firstDependent_[location] = static_cast<std::uint32_t>(dependents_.size() - 1);
+    }
+    Value v = values_[location];
+    if (owners_[location] != in) {
+        v.param = kNoParam;
+        v.paramShape = 0;
+    }
+    return v;
+}
+
+bool ValueFlow::stringLiteral(NodeIndex expression, std::string& out) const {
+    if (expression == syntax::kNoNode || tree_.node(expression).tag != NodeTag::string) {
+        return false;
+    }
+    const Token& t = tree_.token(tree_.node(expression).token);
+    const std::string_view text = t.text(tree_.script());
+    const bool terminated = (t.flags & kUnterminated) == 0;
+    if (!lua_) {
+        out = jassStringValue(text, terminated);
+    } else if (t.kind == TokenKind::longString) {
+        out = luaLongStringValue(text, terminated);
+    } else {
+        out = luaStringValue(text, terminated);
+    }
+    return true;
+}
+
+bool ValueFlow::isInteger(NodeIndex expression, std::int64_t value) const {
+    if (expression == syntax::kNoNode || tree_.node(expression).tag != NodeTag::integer) {
+        return false;
+    }
+    const auto v = integerValue(nodeText(tree_, expression));
+    return v && *v == value;
+}
+
+int ValueFlow::indexPosition(NodeIndex key) const {
+    if (key == syntax::kNoNode || tree_.node(key).tag != NodeTag::integer) {
+        return -1;
+    }
+    return isInteger(key, lua_ ? 1 : 0) ? 0 : 1;
+}
+
+Value ValueFlow::literalValue(NodeIndex literal) {
+    bool added = false;
+    std::uint32_t& set = literals_.findOrAdd(literal, kNoTexts, added);
+    if (added) {
+        std::string text;
+        stringLiteral(literal, text);
+        set = texts_.single(text); // nothing is added to literals_ in between
+    }
+    return Value{set, 0, kNoParam, 0};
+}
+
+bool ValueFlow::maybeText(NodeIndex expression) {
+    if (expression == syntax::kNoNode || expression >= tree_.nodeCount()) {
+        return false;
+    }
+    switch (tree_.node(expression).tag) {
+    case NodeTag::integer:
+    case NodeTag::real:
+    case NodeTag::literal:
+    case NodeTag::unary:
+    case NodeTag::functionRef:
+    case NodeTag::function:
+    case NodeTag::table:
+        return false;
+    case NodeTag::name:
+        if (!lua_) {
+            const LocationId at = resolveName(expression, graph_.enclosing(expression), nullptr);
+            return at == kNoLocation || notText_[at] == 0;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+Value ValueFlow::eval(NodeIndex expression, FunctionId in, std::uint32_t depth) {
+    if (expression == syntax::kNoNode || expression >= tree_.nodeCount() ||
+        depth > kMaxExpressionDepth) {
+        return topValue();
+    }
+    const syntax::Node& n = tree_.node(expression);
+    switch (n.tag) {
+    case NodeTag::string:
+        return literalValue(expression);
+    case NodeTag::name: {
+        int parameter = -1;
+        const Value v = read(resolveName(expression, in, &parameter), in);
+        return parameter < 0 ? v
+                             : texts_.join(v, paramValue(static_cast<std::uint32_t>(parameter)));
+    }
+    case NodeTag::literal: {
+        const std::string_view word = nodeText(tree_, expression);
+        return word == "null" || word == "nil" ? Value{} : topValue();
+    }
+    case NodeTag::paren:
+        return eval(n.a, in, depth + 1);
+    case NodeTag::field:
+        return read(locationOf(expression, in), in);
+    case NodeTag::index:
+        return evalIndex(expression, in, depth);
+    case NodeTag::call:
+    case NodeTag::methodCall:
+        return evalCall(expression, in, depth);
+    case NodeTag::binary: {
+        const Token& op = tree_.token(n.token);
+        if (op.kind == TokenKind::name) {
+            const std::string_view word = op.text(tree_.script());
+            if (word == "or") {
+                return texts_.join(eval(n.a, in, depth + 1), eval(n.b, in, depth + 1));
+            }
+            if (word == "and") {
+                return eval(n.b, in, depth + 1);
+            }
+            return topValue();
+        }
+        if ((lua_ && op.is(Punct::concat)) || (!lua_ && op.is(Punct::plus))) {
+            const Value a = eval(n.a, in, depth + 1);
+            const Value b = eval(n.b, in, depth + 1);
+            if (a.shape != 0 || b.shape != 0) {
+                return topValue(); // the message joined with more is no longer the message
+            }
+            return Value{texts_.concat(a.texts, b.texts), 0, kNoParam, 0};
+        }
+        return topValue();
+    }
+    default:
+        return topValue();
+    }
+}
+
+Value ValueFlow::evalIndex(NodeIndex expression, FunctionId in, std::uint32_t depth) {
+    const syntax::Node& n = tree_.node(expression);
+    const int position = indexPosition(n.b);
+    if (!lua_) {
+        Value v = read(locationOf(expression, in), in);
+        v.shape = elementsOf(v.shape, position);
+        return v;
+    }
+    if (n.a == syntax::kNoNode || depth > kMaxExpressionDepth) {
+        return topValue();
+    }
+    const LocationId base = locationOf(n.a, in);
+    if (base == kNoLocation) {
+        return topValue();
+    }
+    const std::uint32_t key = keySymbol(n.b);
+    if (key != Interner::kAbsent) {
+        return read(child(base, Sort::field, key), in);
+    }
+    Value v = read(child(base, Sort::element, 0), in);
+    v.shape = elementsOf(v.shape, position);
+    const Value table = read(base, in);
+    v.shape |= elementsOf(table.shape & (kWords | (kWords << 4)), position);
+    return v;
+}
+
+Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
+    Value out;
+    if (evalBuiltin(call, in, depth, out)) {
+        return out;
+    }
+    const auto callees = graph_.callees(call);
+    if (callees.empty()) {
+        return topValue();
+    }
+    for (const FunctionId f : callees) {
+        const LocationId result = resultOf(f);
+        const Value returned = read(result, in);
+        const Value own = result == kNoLocation ? Value{} : values_[result];
+        if (own.paramIndex() < 0 || f == in) {
+            out = texts_.join(out, returned);
+            continue;
+        }
+        // A function returning its parameter i (through SubString, StringCase, ...) returns
+        // this call's argument i so transformed: a wrapper of the natives keeps context.
+        const Value argument =
+            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, depth + 1);
+        out = texts_.join(out, throughParameter(argument, own.paramShape));
+    }
+    return out;
+}
+
+Value ValueFlow::throughParameter(const Value& argument, Shape through) {
+    constexpr Shape kWholeEitherCase = kWhole | (kWhole << 4);
+    Value v = argument;
+    v.shape = composed(argument.shape, through);
+    v.paramShape = composed(argument.paramShape, through);
+    if ((through & ~kWholeEitherCase) != 0 && v.texts != kNoTexts) {
+        v.texts = kTopTexts; // a piece of a text is no text of the script
+    }
+    return v;
+}
+
+bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out) {
+    const syntax::Node& n = tree_.node(call);
+    const std::string_view name = nodeText(tree_, call);
+    NodeIndex subject = argumentAt(call, 0); // the string operated on
+    NodeIndex from = argumentAt(call, 1);    // offset, case flag
+    Op op = Op::same;
+    if (n.tag == NodeTag::methodCall) {
+        if (!lua_ || !graph_.callees(call).empty()) {
+            return false;
+        }
+        if (name == "sub") {
+            op = isInteger(from, 1) || isInteger(from, 0) ? Op::start : Op::piece;
+        } else if (name == "lower" || name == "upper") {
+            op = name == "lower" ? Op::lower : Op::upper;
+        } else if (name == "gmatch") {
+            op = Op::words;
+        } else {
+            return false;
+        }
+        out = transformed(texts_, eval(subject, in, depth + 1), op);
+        return true;
+    }
+    if (name == "GetEventPlayerChatString" && n.a != syntax::kNoNode &&
+        tree_.node(n.a).tag == NodeTag::name) {
+        out = messageValue(kWhole);
+        return true;
+    }
+    if (name == "SubString" || name == "SubStringBJ") {
+        op = isInteger(from, name == "SubString" ? 0 : 1) ? Op::start : Op::piece;
+    } else if (name == "StringCase") {
+        const std::string_view flag = from == syntax::kNoNode ? "" : nodeText(tree_, from);
+        op = flag == "true" ? Op::upper : (flag == "false" ? Op::lower : Op::anyCase);
+    } else if (lua_) {
+        if (!pathOf(tree_, n.a, scratch_)) {
+            return false;
+        }
+        const std::string_view path = scratch_;
+        if (path == "string.sub") {
+            op = isInteger(from, 1) || isInteger(from, 0) ? Op::start : Op::piece;
+        } else if (path == "string.lower" || path == "string.upper") {
+            op = path == "string.lower" ? Op::lower : Op::upper;
+        } else if (path == "string.gmatch" || path == "__TS__StringSplit") {
+            op = Op::words;
+        } else if (path == "__TS__StringSubstring" || path == "__TS__StringSubstr" ||
+                   path == "__TS__StringSlice") {
+            op = isInteger(from, 0) ? Op::start : Op::piece;
+        } else if (path == "__TS__StringTrim" || path == "tostring") {
+            op = Op::same;
+        } else {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    out = transformed(texts_, eval(subject, in, depth + 1), op);
+    return true;
+}
+
+} // namespace quorvell::deep::flow

@@ -1,0 +1,229 @@
+#include "deep/triggers/Players.h"
+
+namespace quorvell::deep::triggers {
+
+namespace {
+
+struct IndexTerm {
+    std::string_view variable;
+    std::int64_t offset = 0;
+};
+
+std::string_view loopVariable(const SyntaxTree& tree, NodeIndex e) {
+    e = unparen(tree, e);
+    if (e == kNoNode) {
+        return {};
+    }
+    const syntax::Node& n = tree.node(e);
+    if (n.tag == NodeTag::name) {
+        return tree.text(e);
+    }
+    const std::string_view callee = calleeName(tree, e);
+    if (callee == "GetForLoopIndexA" && arguments(tree, e).empty()) {
+        return "bj_forLoopAIndex";
+    }
+    if (callee == "GetForLoopIndexB" && arguments(tree, e).empty()) {
+        return "bj_forLoopBIndex";
+    }
+    return {};
+}
+
+// `i`, `i + 2`, `i - 1`, `GetForLoopIndexA()`.
+std::optional<IndexTerm> indexTerm(const SyntaxTree& tree, NodeIndex e) {
+    e = unparen(tree, e);
+    if (e == kNoNode) {
+        return std::nullopt;
+    }
+    if (const std::string_view v = loopVariable(tree, e); !v.empty()) {
+        return IndexTerm{v, 0};
+    }
+    const syntax::Node& n = tree.node(e);
+    if (n.tag != NodeTag::binary) {
+        return std::nullopt;
+    }
+    const Token& op = tree.token(n.token);
+    const std::string_view v = loopVariable(tree, n.a);
+    const auto c = integerLiteral(tree, n.b);
+    if (v.empty() || !c || (!op.is(Punct::plus) && !op.is(Punct::minus))) {
+        return std::nullopt;
+    }
+    return IndexTerm{v, op.is(Punct::plus) ? *c : -*c};
+}
+
+// The integer `variable` holds when the statement at path[depth] starts: the nearest
+// assignment before it at its own level or an outer one, when that is a literal.
+std::optional<std::int64_t> valueBefore(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                                        std::size_t depth, std::string_view variable) {
+    if (variable.empty()) {
+        return std::nullopt;
+    }
+    NodeIndex value = kNoNode;
+    if (assignmentBefore(tree, path, depth, variable, value) == kNoNode) {
+        return std::nullopt;
+    }
+    return integerLiteral(tree, value);
+}
+
+// A bound: an integer literal, or a variable given one before the loop.
+std::optional<std::int64_t> boundValue(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                                       std::size_t depth, NodeIndex e) {
+    if (const auto literal = integerLiteral(tree, e)) {
+        return literal;
+    }
+    return valueBefore(tree, path, depth, loopVariable(tree, e));
+}
+
+// The last value of `variable` a loop runs its body with, from its exit test `v > b`,
+// `v >= b` or `v == b`.
+std::optional<std::int64_t> lastFromExit(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                                         std::size_t depth, NodeIndex condition,
+                                         std::string_view variable) {
+    condition = unparen(tree, condition);
+    if (condition == kNoNode || tree.node(condition).tag != NodeTag::binary) {
+        return std::nullopt;
+    }
+    const syntax::Node& n = tree.node(condition);
+    if (loopVariable(tree, n.a) != variable) {
+        return std::nullopt;
+    }
+    const auto bound = boundValue(tree, path, depth, n.b);
+    const Token& op = tree.token(n.token);
+    if (!bound) {
+        return std::nullopt;
+    }
+    if (op.is(Punct::greater)) {
+        return *bound;
+    }
+    if (op.is(Punct::greaterEqual) || op.is(Punct::equal)) {
+        return *bound - 1;
+    }
+    return std::nullopt;
+}
+
+bool isIncrement(const SyntaxTree& tree, NodeIndex stmt, std::string_view variable) {
+    bool assigns = false;
+    const NodeIndex value = unparen(tree, assignedValue(tree, stmt, variable, assigns));
+    if (value == kNoNode || tree.node(value).tag != NodeTag::binary) {
+        return false;
+    }
+    const auto term = indexTerm(tree, value);
+    return term && term->variable == variable && term->offset == 1;
+}
+
+// The exit test of a loop body: JASS `exitwhen c`; Lua `if c then break end`.
+NodeIndex exitCondition(const SyntaxTree& tree, NodeIndex stmt) {
+    const syntax::Node& n = tree.node(stmt);
+    if (n.tag == NodeTag::exitwhen) {
+        return n.a;
+    }
+    if (n.tag == NodeTag::ifStatement) {
+        const auto clauses = tree.list(n.a);
+        if (clauses.size() == 1) {
+            const syntax::Node& clause = tree.node(clauses[0]);
+            const auto body = tree.list(clause.b);
+            if (body.size() == 1 && tree.node(body[0]).tag == NodeTag::breakStatement) {
+                return clause.a;
+            }
+        }
+    }
+    return kNoNode;
+}
+
+struct Range {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+// The values a counting loop (JASS loop, Lua while) gives `variable`.
+std::optional<Range> countingLoop(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                                  std::size_t depth, NodeIndex loop, std::string_view variable) {
+    const syntax::Node& n = tree.node(loop);
+    std::optional<std::int64_t> last;
+    bool increments = false;
+    for (const std::uint32_t stmt : tree.list(n.b)) {
+        const NodeIndex condition = exitCondition(tree, stmt);
+        if (condition != kNoNode && !last) {
+            last = lastFromExit(tree, path, depth, condition, variable);
+        }
+        increments = increments || isIncrement(tree, stmt, variable);
+    }
+    const auto first = valueBefore(tree, path, depth, variable);
+    if (!last || !first || !increments) {
+        return std::nullopt;
+    }
+    return Range{*first, *last};
+}
+
+std::optional<Range> numericFor(const SyntaxTree& tree, const std::vector<PathStep>& path,
+                                std::size_t depth, NodeIndex loop, std::string_view variable) {
+    if (tree.text(loop) != variable) {
+        return std::nullopt;
+    }
+    const auto limits = tree.list(tree.node(loop).a);
+    if (limits.size() < 2 || (limits.size() == 3 && integerLiteral(tree, limits[2]) != 1)) {
+        return std::nullopt;
+    }
+    const auto first = boundValue(tree, path, depth, limits[0]);
+    const auto last = boundValue(tree, path, depth, limits[1]);
+    if (!first || !last) {
+        return std::nullopt;
+    }
+    return Range{*first, *last};
+}
+
+PlayerSet inRange(std::int64_t first, std::int64_t last) {
+    PlayerSet out;
+    for (std::int64_t p = std::max<std::int64_t>(first, 1);
+         p <= std::min<std::int64_t>(last, kMaxPlayerSlots); ++p) {
+        out.push_back(static_cast<std::uint8_t>(p));
+    }
+    return out;
+}
+
+} // namespace
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression) {
+    const SyntaxTree& tree = graph.tree();
+    const NodeIndex e = unparen(tree, playerExpression);
+    if (e == kNoNode) {
+        return {};
+    }
+    const std::string_view callee = calleeName(tree, e);
+    const auto args = arguments(tree, e);
+    if ((callee != "Player" && callee != "ConvertedPlayer") || args.size() != 1 ||
+        tree.node(e).tag != NodeTag::call) {
+        return {};
+    }
+    const std::int64_t base = callee == "Player" ? 1 : 0;
+    if (const auto number = integerLiteral(tree, args[0])) {
+        return inRange(*number + base, *number + base);
+    }
+    const auto term = indexTerm(tree, args[0]);
+    if (!term) {
+        return {};
+    }
+    const std::vector<PathStep> path = statementPath(graph, e);
+    // The innermost loop over the variable decides.
+    for (std::size_t d = path.size(); d-- > 0;) {
+        const NodeIndex stmt = tree.list(path[d].list)[path[d].position];
+        const NodeTag tag = tree.node(stmt).tag;
+        std::optional<Range> range;
+        if (tag == NodeTag::loop || tag == NodeTag::whileLoop) {
+            range = countingLoop(tree, path, d, stmt, term->variable);
+        } else if (tag == NodeTag::numericFor) {
+            range = numericFor(tree, path, d, stmt, term->variable);
+        } else {
+            continue;
+        }
+        if (range) {
+            const std::int64_t shift = base + term->offset;
+            return inRange(range->first + shift, range->last + shift);
+        }
+        if (tag == NodeTag::numericFor && tree.text(stmt) == term->variable) {
+            return {}; // a loop over the variable whose bounds are unknown
+        }
+    }
+    return {};
+}
+
+} // namespace quorvell::deep::triggers

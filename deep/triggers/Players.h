@@ -1,0 +1,31 @@
+// Players: who can type a command, from a registration's player argument.
+//
+// Numbers are 1-based, as the window counts (Player(0) is player 1), ascending, each
+// once, within 1..kMaxPlayerSlots. Read:
+//   Player(3)                      {4}
+//   ConvertedPlayer(3)             {3}   (already 1-based)
+//   Player(i), Player(i - 1), ConvertedPlayer(GetForLoopIndexA()), ...
+//       in a loop where the index runs over known bounds: every value the loop gives.
+//       JASS  `set i = a` (or `local integer i = a`) before `loop`, `exitwhen i > b`
+//             (also `>=`, `==`) and `set i = i + 1` in the loop's body; a and b integer
+//             literals or variables set to one before the loop the same way.
+//             GetForLoopIndexA()/B() stand for bj_forLoopAIndex/bj_forLoopBIndex.
+//       Lua   `for i = a, b do` (no step, or step 1), and the translated form
+//             `while true do if i > b then break end ... i = i + 1 end`.
+// Anything else is unknown: no players (an empty list).
+#pragma once
+
+#include "deep/triggers/SyntaxQueries.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quorvell::deep::triggers {
+
+inline constexpr std::int64_t kMaxPlayerSlots = 28; // fits a 32-bit mask
+
+using PlayerSet = std::vector<std::uint8_t>;
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression);
+
+} // namespace quorvell::deep::triggers

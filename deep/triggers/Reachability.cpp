@@ -1,0 +1,245 @@
+#include "deep/triggers/Reachability.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace quorvell::deep::triggers {
+
+namespace {
+
+// Lua: the nodes that declare a function or name what is assigned, which are no use of a
+// function as a value: header names, assignment targets, function statements, and
+// function expressions assigned to a name or path (`local f = function`, `a.b = function`).
+std::vector<bool> declarationNodes(const SyntaxTree& tree) {
+    std::vector<bool> declared(tree.nodeCount(), false);
+    const auto mark = [&](std::uint32_t i) {
+        if (i < declared.size()) {
+            declared[i] = true;
+        }
+    };
+    const auto markFunctions = [&](syntax::ListIndex list) {
+        for (const std::uint32_t item : tree.list(list)) {
+            if (tree.node(item).tag == NodeTag::function) {
+                mark(item);
+            }
+        }
+    };
+    for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
+        const syntax::Node& n = tree.node(i);
+        switch (n.tag) {
+        case NodeTag::chunk:
+            markFunctions(n.a);
+            break;
+        case NodeTag::function:
+            mark(tree.functionRecord(i).name);
+            markFunctions(tree.functionRecord(i).body);
+            break;
+        case NodeTag::assign:
+        case NodeTag::localAssign:
+            for (const std::uint32_t target : tree.list(n.a)) {
+                mark(target);
+            }
+            markFunctions(n.b);
+            break;
+        default:
+            forEachBody(tree, i, markFunctions);
+            break;
+        }
+    }
+    return declared;
+}
+
+// Lua: the named functions by the last part of their path (`initScarab` for
+// `____exports.initScarab`).
+std::unordered_map<std::string_view, std::vector<FunctionId>>
+byLastPart(const ProgramGraph& graph) {
+    std::unordered_map<std::string_view, std::vector<FunctionId>> out;
+    const SyntaxTree& tree = graph.tree();
+    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
+        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
+            continue;
+        }
+        std::string_view name = graph.displayName(f);
+        name = name.substr(name.find_last_of(".:") + 1);
+        auto& list = out[name];
+        if (list.size() <= kMaxLastPartTargets) {
+            list.push_back(f);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
+    : functionCount_(static_cast<std::uint32_t>(graph.functionCount())) {
+    addEdges(graph, links);
+    build();
+    markReachable(graph);
+    stamp_.assign(functionCount_ + 1u, 0);
+}
+
+bool Reachability::reachable(FunctionId f) const {
+    const std::uint32_t s = slot(f);
+    return s < reachable_.size() && reachable_[s];
+}
+
+void Reachability::addEdges(const ProgramGraph& graph, const TriggerLinks& links) {
+    for (FunctionId f = 0; f < functionCount_; ++f) {
+        for (const NodeIndex call : graph.callersOf(f)) {
+            edges_.push_back({slot(graph.enclosing(call)), f, true});
+        }
+    }
+    for (const TriggerRun& run : links.runs()) {
+        const TriggerId t = run.trigger;
+        for (const auto handlers : {links.actions(t), links.conditions(t)}) {
+            for (const FunctionId h : handlers) {
+                edges_.push_back({slot(run.from), h, true});
+            }
+        }
+    }
+    addReferenceEdges(graph, links);
+    addExecuteFuncEdges(graph);
+}
+
+void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links) {
+    const SyntaxTree& tree = graph.tree();
+    const bool lua = tree.language() == ScriptLanguage::lua;
+    const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
+    if (lua) {
+        lastParts_ = byLastPart(graph);
+    }
+    for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
+        const NodeTag tag = tree.node(i).tag;
+        if (lua && tag == NodeTag::methodCall && graph.callees(i).empty()) {
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
+            continue;
+        }
+        const bool candidate =
+            lua ? (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
+                      !declared[i]
+                : tag == NodeTag::functionRef;
+        if (!candidate) {
+            continue;
+        }
+        const FunctionId to = graph.referredFunction(i);
+        if (to == kTopLevel && lua && tag != NodeTag::function) {
+            addLastPartEdges(graph.enclosing(i), tree.text(i));
+        }
+        if (to == kTopLevel || to >= functionCount_) {
+            continue;
+        }
+        edges_.push_back({slot(graph.enclosing(i)), to, !links.isAttachment(i)});
+    }
+}
+
+void Reachability::addLastPartEdges(FunctionId from, std::string_view name) {
+    const auto found = lastParts_.find(name);
+    if (found == lastParts_.end() || found->second.size() > kMaxLastPartTargets ||
+        found->second.size() > lastPartEdgesLeft_) {
+        return;
+    }
+    lastPartEdgesLeft_ -= found->second.size();
+    // One function of that name surely runs; of several, each may.
+    const bool one = found->second.size() == 1;
+    for (const FunctionId to : found->second) {
+        edges_.push_back({slot(from), to, one});
+    }
+}
+
+void Reachability::addExecuteFuncEdges(const ProgramGraph& graph) {
+    const auto calls = graph.callsNamed("ExecuteFunc");
+    if (calls.empty()) {
+        return;
+    }
+    const SyntaxTree& tree = graph.tree();
+    // The names asked for first (few), then one pass over the functions for them.
+    std::vector<std::pair<NodeIndex, NodeIndex>> asks; // (call, the name's expression)
+    bool namesGlobals = false;
+    for (const NodeIndex call : calls) {
+        const auto args = arguments(tree, call);
+        const NodeIndex arg = args.empty() ? kNoNode : unparen(tree, args[0]);
+        if (arg != kNoNode) {
+            asks.emplace_back(call, arg);
+            namesGlobals = namesGlobals || tree.node(arg).tag == NodeTag::name;
+        }
+    }
+    // JASS string globals given a literal where they are declared (read only when asked).
+    std::unordered_map<std::string_view, NodeIndex> globals;
+    for (const std::uint32_t item :
+         namesGlobals ? tree.list(tree.node(0).a) : std::span<const std::uint32_t>{}) {
+        const syntax::Node& n = tree.node(item);
+        if (n.tag == NodeTag::varDecl && (n.flags & syntax::kArray) == 0 && n.a != kNoNode) {
+            globals.try_emplace(tree.text(item), n.a);
+        }
+    }
+    std::vector<std::string> names; // the views below look into these
+    names.reserve(asks.size());
+    std::unordered_map<std::string_view, std::vector<std::uint32_t>> wanted; // -> callers
+    for (auto& [call, arg] : asks) {
+        if (tree.node(arg).tag == NodeTag::name) {
+            const auto global = globals.find(tree.text(arg));
+            arg = global == globals.end() ? kNoNode : global->second;
+        }
+        if (auto name = stringLiteral(tree, arg)) {
+            names.push_back(std::move(*name));
+            wanted[names.back()].push_back(slot(graph.enclosing(call)));
+        }
+    }
+    for (FunctionId f = 0; f < functionCount_ && !wanted.empty(); ++f) {
+        const auto found = wanted.find(graph.displayName(f));
+        if (found == wanted.end()) {
+            continue;
+        }
+        for (const std::uint32_t from : found->second) {
+            edges_.push_back({from, f, true});
+        }
+        wanted.erase(found); // the first function of that name, as the game finds it
+    }
+}
+
+void Reachability::build() {
+    const std::uint32_t slots = functionCount_ + 1u;
+    offsets_.assign(slots + 1u, 0);
+    for (const Edge& e : edges_) {
+        ++offsets_[e.from + 1u];
+    }
+    for (std::uint32_t s = 0; s < slots; ++s) {
+        offsets_[s + 1u] += offsets_[s];
+    }
+    targets_.assign(edges_.size(), 0);
+    std::vector<std::uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
+    for (const Edge& e : edges_) {
+        targets_[fill[e.from]++] = e.to | (e.runsNow ? 0x80000000u : 0u);
+    }
+    edges_.clear();
+    edges_.shrink_to_fit();
+}
+
+void Reachability::markReachable(const ProgramGraph& graph) {
+    reachable_.assign(functionCount_ + 1u, false);
+    std::vector<std::uint32_t> stack{functionCount_};
+    reachable_[functionCount_] = true;
+    for (FunctionId f = 0; f < functionCount_; ++f) {
+        // Named ones only: an anonymous function inside `main` prints as `main` too.
+        const std::string_view name = graph.displayName(f);
+        if ((name == "main" || name == "config") && !reachable_[f] &&
+            graph.tree().functionRecord(graph.functionNode(f)).name != kNoNode) {
+            reachable_[f] = true;
+            stack.push_back(f);
+        }
+    }
+    while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        for (std::uint32_t e = offsets_[f]; e < offsets_[f + 1u]; ++e) {
+            const std::uint32_t to = targets_[e] & 0x7FFFFFFFu;
+            if (to < functionCount_ && !reachable_[to]) {
+                reachable_[to] = true;
+                stack.push_back(to);
+            }
+        }
+    }
+}
+
+} // namespace quorvell::deep::triggers

@@ -1,0 +1,4 @@
+function init()
+  local c = "-time"
+  TriggerRegisterPlayerChatEvent(t, p, c, true)
+end

@@ -1,0 +1,1 @@
+function f() if GetUnitName(u) == "Footman" then end end

@@ -1,0 +1,2 @@
+function f(x) if x == "-q" then end end
+function g() f("abc") end

@@ -1,0 +1,1 @@
+function f() if GetEventPlayerChatString() .. "x" == "-ax" then end end

@@ -1,0 +1,1 @@
+function f() TriggerRegisterPlayerChatEvent(t, p, GetUnitName(u), true) end

@@ -1,0 +1,4 @@
+function F takes nothing returns nothing
+  if GetUnitName(u) == "Footman" then
+  endif
+endfunction
