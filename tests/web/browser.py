@@ -31,7 +31,13 @@ class Browser:
         for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
                          "--disable-gpu", f"--window-size={width},{height}", "--lang=en-US"):
             options.add_argument(argument)
-        options.add_experimental_option("prefs", {"download.default_directory": self.downloads})
+        # A second download from the same page needs the multiple-downloads permission,
+        # or the browser may hold it back.
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.downloads,
+            "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1,
+        })
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
         self.driver = webdriver.Chrome(service=service, options=options)

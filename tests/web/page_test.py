@@ -299,12 +299,13 @@ def case_no_network(ctx):
         browser.wait_for(lambda: browser.js(
             "return document.querySelector('#script-text .target') !== null"), 10, "the script")
         browser.element("script-close").click()
-        browser.element("export-csv").click()
-        browser.element("export-jsonl").click()
-        browser.wait_for(lambda: len(os.listdir(browser.downloads)) == 2 and not any(
-            n.endswith(".crdownload") for n in os.listdir(browser.downloads)), 30, "downloads")
         for fmt in ("csv", "jsonl"):
+            # One download at a time, each waited for by its own name.
             saved = pathlib.Path(browser.downloads) / f"quorvell-every-command.{fmt}"
+            browser.element(f"export-{fmt}").click()
+            browser.wait_for(lambda: saved.exists() and not any(
+                n.endswith(".crdownload") for n in os.listdir(browser.downloads)), 30,
+                f"the {fmt} download")
             expect_equal(f"the saved {fmt} export", saved.read_bytes().decode("utf-8"),
                          browser.export(fmt, True))
         foreign = [u for u in browser.requests() if u != browser.url and not u.startswith("blob:")]
