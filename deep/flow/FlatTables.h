@@ -46,7 +46,7 @@ class FlatMap64 {
         if ((size_ + 1) * 2 > slots_.size()) {
             rehash(slots_.size() * 2);
         }
-        std::size_t i = mix64(key) & (slots_.size() - 1);
+        auto i = static_cast<std::size_t>(mix64(key) & (slots_.size() - 1));
         while (slots_[i].key != kEmptyKey) {
             if (slots_[i].key == key) {
                 added = false;
@@ -60,7 +60,7 @@ class FlatMap64 {
         return slots_[i].value;
     }
     const std::uint32_t* find(std::uint64_t key) const {
-        std::size_t i = mix64(key) & (slots_.size() - 1);
+        auto i = static_cast<std::size_t>(mix64(key) & (slots_.size() - 1));
         while (slots_[i].key != kEmptyKey) {
             if (slots_[i].key == key) {
                 return &slots_[i].value;
@@ -117,7 +117,7 @@ class Interner {
         }
         const std::uint64_t h = hashBytes(name);
         const auto tag = static_cast<std::uint32_t>(h >> 32);
-        std::size_t i = h & (slots_.size() - 1);
+        auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
         while (slots_[i].id != kAbsent) {
             if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
                 return slots_[i].id;
@@ -133,7 +133,7 @@ class Interner {
     std::uint32_t find(std::string_view name) const {
         const std::uint64_t h = hashBytes(name);
         const auto tag = static_cast<std::uint32_t>(h >> 32);
-        std::size_t i = h & (slots_.size() - 1);
+        auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
         while (slots_[i].id != kAbsent) {
             if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
                 return slots_[i].id;
@@ -153,7 +153,7 @@ class Interner {
     void grow() {
         slots_.assign(slots_.size() * 2, Slot{});
         for (std::uint32_t id = 0; id < names_.size(); ++id) {
-            std::size_t i = hashes_[id] & (slots_.size() - 1);
+            auto i = static_cast<std::size_t>(hashes_[id] & (slots_.size() - 1));
             while (slots_[i].id != kAbsent) {
                 i = (i + 1) & (slots_.size() - 1);
             }

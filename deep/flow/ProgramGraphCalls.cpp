@@ -3,6 +3,7 @@
 #include "deep/flow/ProgramGraphImpl.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace quorvell::deep::flow {
 
@@ -204,8 +205,9 @@ void ProgramGraph::buildCalls() {
             const bool named = n.tag == NodeTag::call && n.a != syntax::kNoNode &&
                                tree_.node(n.a).tag == NodeTag::name;
             if (named) {
-                m.calleeList.insert(m.calleeList.end(), jassCallees.begin() + at + 1,
-                                    jassCallees.begin() + at + 1 + jassCallees[at]);
+                const auto begin = jassCallees.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+                m.calleeList.insert(m.calleeList.end(), begin,
+                                    begin + static_cast<std::ptrdiff_t>(jassCallees[at]));
             }
         } else {
             if (n.tag == NodeTag::call) {
@@ -252,8 +254,8 @@ void ProgramGraph::buildCalls() {
         return tree_.node(a).token < tree_.node(b).token;
     };
     for (std::size_t id = 0; id < names; ++id) {
-        const auto first = m.namedList.begin() + m.namedBegin[id];
-        const auto last = m.namedList.begin() + m.namedBegin[id + 1];
+        const auto first = m.namedList.begin() + static_cast<std::ptrdiff_t>(m.namedBegin[id]);
+        const auto last = m.namedList.begin() + static_cast<std::ptrdiff_t>(m.namedBegin[id + 1]);
         if (!std::is_sorted(first, last, byToken)) {
             std::sort(first, last, byToken);
         }

@@ -11,6 +11,7 @@
 #include "tools/scan/Paths.h"
 
 #include <fstream>
+#include <limits>
 
 namespace quorvell::tools {
 
@@ -118,9 +119,9 @@ bool readWhole(std::ifstream& in, std::string& bytes) {
     in.clear();
     in.seekg(0, std::ios::beg);
     std::size_t have = 0;
-    if (size > 0) {
+    if (size > 0 && size < std::numeric_limits<std::streamsize>::max()) {
         bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
         have = static_cast<std::size_t>(in.gcount());
         if (have == bytes.size() && in.peek() == std::char_traits<char>::eof()) {
             return !in.bad();
