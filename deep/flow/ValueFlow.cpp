@@ -32,6 +32,7 @@ ValueFlow::ValueFlow(const ProgramGraph& graph)
     values_.reserve(expected);
     nameLocations_.assign(tree_.nodeCount(), kUnresolved);
     nameParameters_.assign(tree_.nodeCount(), -1);
+    tokenSymbols_.assign(tree_.tokenCount(), Interner::kAbsent);
     // Roots: 0 the globals, 1 + f each function's scope, then the top level's scope.
     const std::size_t roots = graph_.functionCount() + 2;
     values_.resize(roots);
@@ -73,8 +74,7 @@ LocationId ValueFlow::resultOf(FunctionId f) {
     return f == kTopLevel ? kNoLocation : child(scopeRoot(f), Sort::result, 0);
 }
 
-void ValueFlow::declare(FunctionId scope, std::string_view name, int parameter, bool text) {
-    const std::uint32_t symbol = symbolOf(name);
+void ValueFlow::declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text) {
     const std::uint32_t info =
         kDeclared | (parameter >= 0 && static_cast<std::uint32_t>(parameter) < 0x7FFF
                          ? static_cast<std::uint32_t>(parameter) + 1
@@ -123,13 +123,12 @@ void ValueFlow::collectDeclarations() {
         int position = 0;
         parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
         if ((fn.flags & syntax::kMethod) != 0) {
-            declare(f, "self", position++);
+            declare(f, symbolOf("self"), position++);
             parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOf("self")));
         }
         for (const std::uint32_t param : tree_.list(fn.a)) {
-            declare(f, nodeText(tree_, param), position++, isTextTyped(param, tree_.node(param).a));
-            parameterLocations_.push_back(
-                child(scopeRoot(f), Sort::name, symbolOf(nodeText(tree_, param))));
+            declare(f, symbolOfNode(param), position++, isTextTyped(param, tree_.node(param).a));
+            parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOfNode(param)));
         }
         if (!lua_ && !jassReturnsText(f)) {
             markType(resultOf(f), false);
@@ -137,7 +136,7 @@ void ValueFlow::collectDeclarations() {
         const NodeIndex name = tree_.functionRecord(graph_.functionNode(f)).name;
         if (lua_ && (fn.flags & syntax::kLocal) != 0 && name != syntax::kNoNode &&
             tree_.node(name).tag == NodeTag::name) {
-            declare(graph_.parentOf(f), nodeText(tree_, name), -1);
+            declare(graph_.parentOf(f), symbolOfNode(name), -1);
         }
     }
     parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
@@ -146,19 +145,19 @@ void ValueFlow::collectDeclarations() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if ((n.flags & syntax::kLocal) != 0) {
-                declare(graph_.enclosing(i), nodeText(tree_, i), -1, isTextTyped(i, n.b));
+                declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b));
             } else if (!lua_) {
-                markType(child(0, Sort::name, symbolOf(nodeText(tree_, i))), isTextTyped(i, n.b));
+                markType(child(0, Sort::name, symbolOfNode(i)), isTextTyped(i, n.b));
             }
             break;
         case NodeTag::localAssign:
         case NodeTag::genericFor:
             for (const std::uint32_t name : tree_.list(n.a)) {
-                declare(graph_.enclosing(i), nodeText(tree_, name), -1);
+                declare(graph_.enclosing(i), symbolOfNode(name), -1);
             }
             break;
         case NodeTag::numericFor:
-            declare(graph_.enclosing(i), nodeText(tree_, i), -1);
+            declare(graph_.enclosing(i), symbolOfNode(i), -1);
             break;
         default:
             break;
@@ -178,7 +177,7 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
     }
     int found = -1;
     LocationId location = kNoLocation;
-    const std::uint32_t symbol = symbolOf(nodeText(tree_, name));
+    const std::uint32_t symbol = symbolOfNode(name);
     FunctionId scope = in;
     for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
         if (const std::uint32_t* info = declared_.find(scopedKey(scope, symbol))) {
@@ -245,7 +244,7 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
             return kNoLocation;
         }
         const LocationId base = locationOf(n.a, in);
-        return child(base, Sort::field, symbolOf(nodeText(tree_, expression)));
+        return child(base, Sort::field, symbolOfNode(expression));
     }
     case NodeTag::index: {
         if (n.a == syntax::kNoNode || n.a == expression) {
