@@ -4,6 +4,8 @@
 
 #include "deep/Literals.h"
 
+#include <algorithm>
+
 namespace quorvell::deep::flow {
 
 using syntax::NodeTag;
@@ -70,6 +72,17 @@ LocationId ValueFlow::child(LocationId parent, Sort sort, std::uint32_t symbol) 
     return id;
 }
 
+LocationId ValueFlow::globalOf(std::uint32_t symbol) {
+    if (symbol >= globals_.size()) {
+        globals_.resize(std::max<std::size_t>(symbol + 1u, globals_.size() * 2), kNoLocation);
+    }
+    LocationId& cached = globals_[symbol];
+    if (cached == kNoLocation) {
+        cached = child(0, Sort::name, symbol);
+    }
+    return cached;
+}
+
 LocationId ValueFlow::resultOf(FunctionId f) {
     return f == kTopLevel ? kNoLocation : child(scopeRoot(f), Sort::result, 0);
 }
@@ -79,6 +92,11 @@ void ValueFlow::declare(FunctionId scope, std::uint32_t symbol, int parameter, b
         kDeclared | (parameter >= 0 && static_cast<std::uint32_t>(parameter) < 0x7FFF
                          ? static_cast<std::uint32_t>(parameter) + 1
                          : 0u);
+    if (symbol >= declaredSomewhere_.size()) {
+        declaredSomewhere_.resize(
+            std::max<std::size_t>(symbol + 1u, declaredSomewhere_.size() * 2));
+    }
+    declaredSomewhere_[symbol] = 1;
     bool added = false;
     std::uint32_t& slot = declared_.findOrAdd(scopedKey(scope, symbol), info, added);
     if (!added && parameter >= 0) {
@@ -179,7 +197,9 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
     LocationId location = kNoLocation;
     const std::uint32_t symbol = symbolOfNode(name);
     FunctionId scope = in;
-    for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
+    // A name no scope declares is a global: the scopes need no look.
+    const bool declared = symbol < declaredSomewhere_.size() && declaredSomewhere_[symbol] != 0;
+    for (std::uint32_t depth = 0; declared && depth <= syntax::kMaxDepth; ++depth) {
         if (const std::uint32_t* info = declared_.find(scopedKey(scope, symbol))) {
             if (scope == in) {
                 found = static_cast<int>(*info & 0x7FFFu) - 1;
@@ -193,7 +213,7 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
         scope = graph_.parentOf(scope);
     }
     if (location == kNoLocation) {
-        location = child(0, Sort::name, symbol);
+        location = globalOf(symbol);
     }
     if (name < nameLocations_.size() && in == graph_.enclosing(name)) {
         nameLocations_[name] = location;

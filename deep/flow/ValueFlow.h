@@ -110,6 +110,7 @@ class ValueFlow {
     LocationId scopeRoot(FunctionId f) const;
     LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
     LocationId resultOf(FunctionId f);
+    LocationId globalOf(std::uint32_t symbol); // child(0, Sort::name, symbol), kept by symbol
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
     // The symbol of node i's main token: each token is hashed once, on first use.
     std::uint32_t symbolOfNode(NodeIndex i) {
@@ -160,7 +161,9 @@ class ValueFlow {
     std::deque<std::string> keyTexts_;        // decoded string keys the symbols point into
     // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
     FlatMap64 declared_;
-    FlatMap64 children_; // (parent, sort, symbol) -> location
+    std::vector<char> declaredSomewhere_; // by symbol: whether any scope declares it
+    std::vector<LocationId> globals_;     // by symbol: its global's location, once made
+    FlatMap64 children_;                  // (parent, sort, symbol) -> location
     // Each name node's location and parameter position, worked out once.
     std::vector<LocationId> nameLocations_;
     std::vector<std::int16_t> nameParameters_;
