@@ -116,6 +116,7 @@ void ProgramGraph::buildNames() {
     const std::span<const NodeIndex> functions = tree_.functions();
     const auto count = static_cast<FunctionId>(functions.size());
     m.labels.resize(count);
+    m.byPath.reserve(count); // equal names keep their order through a rehash anyway
     if (!isLua(tree_)) {
         for (FunctionId f = 0; f < count; ++f) {
             const NodeIndex name = tree_.functionRecord(functions[f]).name;
