@@ -28,11 +28,36 @@ inline std::uint64_t hashBytes(std::string_view s) {
         h = (h ^ w) * 0x100000001b3ull;
         h ^= h >> 29;
     }
+    // The last bytes little-endian, as a copy into a zeroed word would give them; a loop,
+    // because a copy of a variable length is a library call.
     std::uint64_t tail = 0;
-    if (i < s.size()) {
-        std::memcpy(&tail, s.data() + i, s.size() - i);
+    for (std::size_t k = s.size(); k > i; --k) {
+        tail = (tail << 8) | static_cast<unsigned char>(s[k - 1]);
     }
     return mix64((h ^ tail) * 0x9E3779B97F4A7C15ull);
+}
+
+// Equality of two names without a library call for the short ones names are.
+inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // 64-bit keys (any but kEmptyKey) to 32-bit values.
@@ -119,7 +144,7 @@ class Interner {
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
         while (slots_[i].id != kAbsent) {
-            if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
+            if (slots_[i].tag == tag && sameName(names_[slots_[i].id], name)) {
                 return slots_[i].id;
             }
             i = (i + 1) & (slots_.size() - 1);
@@ -135,7 +160,7 @@ class Interner {
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
         while (slots_[i].id != kAbsent) {
-            if (slots_[i].tag == tag && names_[slots_[i].id] == name) {
+            if (slots_[i].tag == tag && sameName(names_[slots_[i].id], name)) {
                 return slots_[i].id;
             }
             i = (i + 1) & (slots_.size() - 1);

@@ -93,21 +93,16 @@ NodeIndex ProgramGraph::functionNode(FunctionId f) const {
     return f < functionCount() ? tree_.functions()[f] : syntax::kNoNode;
 }
 
-FunctionId ProgramGraph::enclosing(NodeIndex i) const {
-    return i < enclosing_.size() ? enclosing_[i] : kTopLevel;
-}
-
 std::string_view ProgramGraph::displayName(FunctionId f) const {
     return f < impl_->labels.size() ? std::string_view(impl_->labels[f]) : std::string_view{};
 }
 
 std::span<const FunctionId> ProgramGraph::callees(NodeIndex call) const {
     const Impl& m = *impl_;
-    const auto it = std::lower_bound(m.calls.begin(), m.calls.end(), call);
-    if (it == m.calls.end() || *it != call) {
+    if (call >= callSlot_.size() || callSlot_[call] == kNotCall) {
         return {};
     }
-    const auto k = static_cast<std::size_t>(it - m.calls.begin());
+    const std::size_t k = callSlot_[call];
     return {m.calleeList.data() + m.calleeBegin[k], m.calleeBegin[k + 1] - m.calleeBegin[k]};
 }
 

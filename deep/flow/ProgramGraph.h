@@ -44,7 +44,9 @@ class ProgramGraph {
     NodeIndex functionNode(FunctionId f) const;
 
     // The innermost function whose body holds node `i`, or kTopLevel.
-    FunctionId enclosing(NodeIndex i) const;
+    FunctionId enclosing(NodeIndex i) const {
+        return i < enclosing_.size() ? enclosing_[i] : kTopLevel;
+    }
     // The name rows print for code in `f`: JASS its name; Lua its header path (`a.b:c`), or
     // the assigned path for `a.b = function`; an anonymous function takes the nearest
     // named one outside it; top-level code "".
@@ -73,6 +75,8 @@ class ProgramGraph {
 
     const syntax::SyntaxTree& tree_;
     std::vector<FunctionId> enclosing_; // by node index
+    // By node index: a call's position among the calls, or kNotCall.
+    std::vector<std::uint32_t> callSlot_;
     // The rest lives in the implementation's own tables.
     std::unique_ptr<Impl> impl_;
 };

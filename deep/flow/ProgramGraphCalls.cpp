@@ -117,6 +117,7 @@ void ProgramGraph::buildNames() {
     const std::span<const NodeIndex> functions = tree_.functions();
     const auto count = static_cast<FunctionId>(functions.size());
     m.labels.resize(count);
+    m.byPath.reserve(count); // equal names keep their order through a rehash anyway
     if (!isLua(tree_)) {
         for (FunctionId f = 0; f < count; ++f) {
             const NodeIndex name = tree_.functionRecord(functions[f]).name;
@@ -184,6 +185,7 @@ void ProgramGraph::buildCalls() {
     std::vector<std::uint32_t> jassByName;  // name id -> its callees' run in jassCallees
     std::vector<std::uint32_t> jassCallees; // runs: a count, then the functions
     m.calleeBegin.push_back(0);
+    callSlot_.assign(tree_.nodeCount(), kNotCall);
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
         const syntax::Node& n = tree_.node(i);
         if (n.tag != NodeTag::call && n.tag != NodeTag::methodCall) {
@@ -217,6 +219,7 @@ void ProgramGraph::buildCalls() {
             }
             m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
         }
+        callSlot_[i] = static_cast<std::uint32_t>(m.calls.size());
         m.calls.push_back(i);
         m.calleeBegin.push_back(static_cast<std::uint32_t>(m.calleeList.size()));
         nameOfCall.push_back(nameId);

@@ -20,6 +20,8 @@ inline bool isLua(const SyntaxTree& tree) {
     return tree.language() == ScriptLanguage::lua;
 }
 
+inline constexpr std::uint32_t kNotCall = 0xFFFFFFFFu;
+
 inline std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
     return (static_cast<std::uint64_t>(scope + 1u) << 32) | symbol;
 }

@@ -4,6 +4,8 @@
 
 #include "deep/Literals.h"
 
+#include <algorithm>
+
 namespace quorvell::deep::flow {
 
 using syntax::NodeTag;
@@ -32,6 +34,7 @@ ValueFlow::ValueFlow(const ProgramGraph& graph)
     values_.reserve(expected);
     nameLocations_.assign(tree_.nodeCount(), kUnresolved);
     nameParameters_.assign(tree_.nodeCount(), -1);
+    tokenSymbols_.assign(tree_.tokenCount(), Interner::kAbsent);
     // Roots: 0 the globals, 1 + f each function's scope, then the top level's scope.
     const std::size_t roots = graph_.functionCount() + 2;
     values_.resize(roots);
@@ -69,16 +72,31 @@ LocationId ValueFlow::child(LocationId parent, Sort sort, std::uint32_t symbol) 
     return id;
 }
 
+LocationId ValueFlow::globalOf(std::uint32_t symbol) {
+    if (symbol >= globals_.size()) {
+        globals_.resize(std::max<std::size_t>(symbol + 1u, globals_.size() * 2), kNoLocation);
+    }
+    LocationId& cached = globals_[symbol];
+    if (cached == kNoLocation) {
+        cached = child(0, Sort::name, symbol);
+    }
+    return cached;
+}
+
 LocationId ValueFlow::resultOf(FunctionId f) {
     return f == kTopLevel ? kNoLocation : child(scopeRoot(f), Sort::result, 0);
 }
 
-void ValueFlow::declare(FunctionId scope, std::string_view name, int parameter, bool text) {
-    const std::uint32_t symbol = symbolOf(name);
+void ValueFlow::declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text) {
     const std::uint32_t info =
         kDeclared | (parameter >= 0 && static_cast<std::uint32_t>(parameter) < 0x7FFF
                          ? static_cast<std::uint32_t>(parameter) + 1
                          : 0u);
+    if (symbol >= declaredSomewhere_.size()) {
+        declaredSomewhere_.resize(
+            std::max<std::size_t>(symbol + 1u, declaredSomewhere_.size() * 2));
+    }
+    declaredSomewhere_[symbol] = 1;
     bool added = false;
     std::uint32_t& slot = declared_.findOrAdd(scopedKey(scope, symbol), info, added);
     if (!added && parameter >= 0) {
@@ -123,13 +141,12 @@ void ValueFlow::collectDeclarations() {
         int position = 0;
         parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
         if ((fn.flags & syntax::kMethod) != 0) {
-            declare(f, "self", position++);
+            declare(f, symbolOf("self"), position++);
             parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOf("self")));
         }
         for (const std::uint32_t param : tree_.list(fn.a)) {
-            declare(f, nodeText(tree_, param), position++, isTextTyped(param, tree_.node(param).a));
-            parameterLocations_.push_back(
-                child(scopeRoot(f), Sort::name, symbolOf(nodeText(tree_, param))));
+            declare(f, symbolOfNode(param), position++, isTextTyped(param, tree_.node(param).a));
+            parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOfNode(param)));
         }
         if (!lua_ && !jassReturnsText(f)) {
             markType(resultOf(f), false);
@@ -137,7 +154,7 @@ void ValueFlow::collectDeclarations() {
         const NodeIndex name = tree_.functionRecord(graph_.functionNode(f)).name;
         if (lua_ && (fn.flags & syntax::kLocal) != 0 && name != syntax::kNoNode &&
             tree_.node(name).tag == NodeTag::name) {
-            declare(graph_.parentOf(f), nodeText(tree_, name), -1);
+            declare(graph_.parentOf(f), symbolOfNode(name), -1);
         }
     }
     parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
@@ -146,19 +163,19 @@ void ValueFlow::collectDeclarations() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if ((n.flags & syntax::kLocal) != 0) {
-                declare(graph_.enclosing(i), nodeText(tree_, i), -1, isTextTyped(i, n.b));
+                declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b));
             } else if (!lua_) {
-                markType(child(0, Sort::name, symbolOf(nodeText(tree_, i))), isTextTyped(i, n.b));
+                markType(child(0, Sort::name, symbolOfNode(i)), isTextTyped(i, n.b));
             }
             break;
         case NodeTag::localAssign:
         case NodeTag::genericFor:
             for (const std::uint32_t name : tree_.list(n.a)) {
-                declare(graph_.enclosing(i), nodeText(tree_, name), -1);
+                declare(graph_.enclosing(i), symbolOfNode(name), -1);
             }
             break;
         case NodeTag::numericFor:
-            declare(graph_.enclosing(i), nodeText(tree_, i), -1);
+            declare(graph_.enclosing(i), symbolOfNode(i), -1);
             break;
         default:
             break;
@@ -178,9 +195,11 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
     }
     int found = -1;
     LocationId location = kNoLocation;
-    const std::uint32_t symbol = symbolOf(nodeText(tree_, name));
+    const std::uint32_t symbol = symbolOfNode(name);
     FunctionId scope = in;
-    for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
+    // A name no scope declares is a global: the scopes need no look.
+    const bool declared = symbol < declaredSomewhere_.size() && declaredSomewhere_[symbol] != 0;
+    for (std::uint32_t depth = 0; declared && depth <= syntax::kMaxDepth; ++depth) {
         if (const std::uint32_t* info = declared_.find(scopedKey(scope, symbol))) {
             if (scope == in) {
                 found = static_cast<int>(*info & 0x7FFFu) - 1;
@@ -194,7 +213,7 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
         scope = graph_.parentOf(scope);
     }
     if (location == kNoLocation) {
-        location = child(0, Sort::name, symbol);
+        location = globalOf(symbol);
     }
     if (name < nameLocations_.size() && in == graph_.enclosing(name)) {
         nameLocations_[name] = location;
@@ -245,7 +264,7 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
             return kNoLocation;
         }
         const LocationId base = locationOf(n.a, in);
-        return child(base, Sort::field, symbolOf(nodeText(tree_, expression)));
+        return child(base, Sort::field, symbolOfNode(expression));
     }
     case NodeTag::index: {
         if (n.a == syntax::kNoNode || n.a == expression) {

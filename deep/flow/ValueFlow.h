@@ -110,9 +110,22 @@ class ValueFlow {
     LocationId scopeRoot(FunctionId f) const;
     LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
     LocationId resultOf(FunctionId f);
+    LocationId globalOf(std::uint32_t symbol); // child(0, Sort::name, symbol), kept by symbol
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
+    // The symbol of node i's main token: each token is hashed once, on first use.
+    std::uint32_t symbolOfNode(NodeIndex i) {
+        const syntax::TokenIndex t = tree_.node(i).token;
+        if (t >= tokenSymbols_.size()) {
+            return symbolOf(std::string_view{});
+        }
+        std::uint32_t& cached = tokenSymbols_[t];
+        if (cached == Interner::kAbsent) {
+            cached = symbolOf(tree_.token(t).text(tree_.script()));
+        }
+        return cached;
+    }
     std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
-    void declare(FunctionId scope, std::string_view name, int parameter, bool text = true);
+    void declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
     void markType(LocationId location, bool text);
     bool jassReturnsText(FunctionId f) const;
     // JASS: whether a declaration whose type token is `typeToken - 1` is a string (true
@@ -144,10 +157,13 @@ class ValueFlow {
     bool lua_;
     TextStore texts_;
     Interner symbols_;
-    std::deque<std::string> keyTexts_; // decoded string keys the symbols point into
+    std::vector<std::uint32_t> tokenSymbols_; // token -> symbol, or Interner::kAbsent
+    std::deque<std::string> keyTexts_;        // decoded string keys the symbols point into
     // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
     FlatMap64 declared_;
-    FlatMap64 children_; // (parent, sort, symbol) -> location
+    std::vector<char> declaredSomewhere_; // by symbol: whether any scope declares it
+    std::vector<LocationId> globals_;     // by symbol: its global's location, once made
+    FlatMap64 children_;                  // (parent, sort, symbol) -> location
     // Each name node's location and parameter position, worked out once.
     std::vector<LocationId> nameLocations_;
     std::vector<std::int16_t> nameParameters_;

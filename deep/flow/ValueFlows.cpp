@@ -14,7 +14,7 @@ void ValueFlow::buildFlows() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if (n.a != syntax::kNoNode) {
-                const std::uint32_t symbol = symbolOf(nodeText(tree_, i));
+                const std::uint32_t symbol = symbolOfNode(i);
                 const bool local = (n.flags & syntax::kLocal) != 0;
                 flowInto(child(local ? scopeRoot(in) : 0, Sort::name, symbol), n.a, in, 0);
             }
@@ -23,8 +23,7 @@ void ValueFlow::buildFlows() {
             const auto names = tree_.list(n.a);
             const auto values = tree_.list(n.b);
             for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) {
-                const LocationId target =
-                    child(scopeRoot(in), Sort::name, symbolOf(nodeText(tree_, names[k])));
+                const LocationId target = child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
                 flowInto(target, values[k], in, 0);
             }
             break;
@@ -76,8 +75,7 @@ void ValueFlow::flowInto(LocationId target, NodeIndex expression, FunctionId in,
             }
             if ((f.flags & syntax::kNamedKey) != 0) {
                 addFlow(keys, FlowKind::keyName, field, in);
-                flowInto(child(target, Sort::field, symbolOf(nodeText(tree_, field))), f.b, in,
-                         depth + 1);
+                flowInto(child(target, Sort::field, symbolOfNode(field)), f.b, in, depth + 1);
             } else if ((f.flags & syntax::kExprKey) != 0 && f.a != syntax::kNoNode) {
                 addFlow(keys, FlowKind::expression, f.a, in);
                 const std::uint32_t key = keySymbol(f.a);
@@ -119,7 +117,7 @@ void ValueFlow::flowIntoTarget(NodeIndex target, NodeIndex value, FunctionId in)
     const LocationId keys = child(base, Sort::keys, 0);
     if (t.tag == NodeTag::field) {
         addFlow(keys, FlowKind::keyName, target, in);
-        flowInto(child(base, Sort::field, symbolOf(nodeText(tree_, target))), value, in, 0);
+        flowInto(child(base, Sort::field, symbolOfNode(target)), value, in, 0);
     } else {
         addFlow(keys, FlowKind::expression, t.b, in);
         const std::uint32_t key = keySymbol(t.b);
@@ -168,7 +166,7 @@ void ValueFlow::flowGenericFor(NodeIndex loop, FunctionId in) {
         return;
     }
     const auto local = [&](std::size_t k) {
-        return child(scopeRoot(in), Sort::name, symbolOf(nodeText(tree_, names[k])));
+        return child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
     };
     const NodeIndex e = exprs[0];
     const syntax::Node& call = tree_.node(e);

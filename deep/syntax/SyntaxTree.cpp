@@ -10,37 +10,6 @@ SyntaxTree::SyntaxTree(std::string_view script, ScriptLanguage language)
     extra_.push_back(0); // kEmptyList: a list of no elements
 }
 
-std::span<const std::uint32_t> SyntaxTree::list(ListIndex at) const {
-    if (at >= extra_.size()) {
-        return {};
-    }
-    const std::uint32_t n = extra_[at];
-    return {extra_.data() + at + 1, n};
-}
-
-std::string_view SyntaxTree::text(NodeIndex i) const {
-    const TokenIndex t = nodes_[i].token;
-    return t < tokens_.size() ? tokens_[t].text(script_) : std::string_view{};
-}
-
-std::uint32_t SyntaxTree::line(NodeIndex i) const {
-    const TokenIndex t = nodes_[i].token;
-    return t < tokens_.size() ? tokens_[t].line : 0;
-}
-
-FunctionRecord SyntaxTree::functionRecord(NodeIndex function) const {
-    const std::uint32_t r = nodes_[function].b;
-    if (r + 2 >= extra_.size()) {
-        return {};
-    }
-    return {extra_[r], extra_[r + 1], extra_[r + 2]};
-}
-
-NodeIndex SyntaxTree::addNode(const Node& node) {
-    nodes_.push_back(node);
-    return static_cast<NodeIndex>(nodes_.size() - 1);
-}
-
 ListIndex SyntaxTree::addList(std::span<const std::uint32_t> elements) {
     if (elements.empty()) {
         return kEmptyList;

@@ -169,12 +169,29 @@ class SyntaxTree {
     std::size_t tokenCount() const { return tokens_.size(); }
 
     // The elements of list `at`.
-    std::span<const std::uint32_t> list(ListIndex at) const;
+    std::span<const std::uint32_t> list(ListIndex at) const {
+        if (at >= extra_.size()) {
+            return {};
+        }
+        return {extra_.data() + at + 1, extra_[at]};
+    }
     // The main token's text and line of node `i`.
-    std::string_view text(NodeIndex i) const;
-    std::uint32_t line(NodeIndex i) const;
+    std::string_view text(NodeIndex i) const {
+        const TokenIndex t = nodes_[i].token;
+        return t < tokens_.size() ? tokens_[t].text(script_) : std::string_view{};
+    }
+    std::uint32_t line(NodeIndex i) const {
+        const TokenIndex t = nodes_[i].token;
+        return t < tokens_.size() ? tokens_[t].line : 0;
+    }
     // The record of a function node.
-    FunctionRecord functionRecord(NodeIndex function) const;
+    FunctionRecord functionRecord(NodeIndex function) const {
+        const std::uint32_t r = nodes_[function].b;
+        if (r + 2 >= extra_.size()) {
+            return {};
+        }
+        return {extra_[r], extra_[r + 1], extra_[r + 2]};
+    }
     // Word `at` of `extra` as it stands (a record's words, e.g. genericFor's), or 0 when
     // `at` lies outside it.
     std::uint32_t extraWord(std::uint32_t at) const { return at < extra_.size() ? extra_[at] : 0; }
@@ -194,7 +211,10 @@ class SyntaxTree {
         nodes_.reserve(nodes);
         extra_.reserve(extraWords);
     }
-    NodeIndex addNode(const Node& node);
+    NodeIndex addNode(const Node& node) {
+        nodes_.push_back(node);
+        return static_cast<NodeIndex>(nodes_.size() - 1);
+    }
     void setNode(NodeIndex i, const Node& node) { nodes_[i] = node; }
     ListIndex addList(std::span<const std::uint32_t> elements);
     std::uint32_t addRecord(std::span<const std::uint32_t> words); // extra words as they stand
