@@ -24,8 +24,9 @@ struct ChildCost {
     int status = 0;       // its exit status
 };
 
-// Runs `program` with `args`, standard output and error sent to /dev/null, and waits
-// for it; nothing when it could not be started or did not end by itself.
+// Runs `program` (a path, or a name looked up on the PATH) with `args`, standard output and error
+// sent to /dev/null, and waits for it; nothing when it could not be started or did not end by
+// itself.
 inline std::optional<ChildCost> runChild(const std::string& program,
                                          const std::vector<std::string>& args) {
     std::fflush(nullptr); // nothing buffered here is written twice by the child
@@ -43,7 +44,7 @@ inline std::optional<ChildCost> runChild(const std::string& program,
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

@@ -17,6 +17,7 @@
 // the checkout (the maps are found beside it) or set QUORVELL_MAPS_DIR;
 // QUORVELL_BENCH_MAP scans another map instead. Freed memory is kept for reuse, as
 // quorvell-scan keeps it.
+#include "bench/ChildProcess.h"
 #include "deep/CommandFinder.h"
 #include "deep/DeepScan.h"
 #include "deep/JassTokenizer.h"
@@ -28,10 +29,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -377,30 +375,11 @@ std::string luaModules(std::size_t bytes) {
 // PATH), its output thrown away; nothing when it did not run to a status of 0.
 std::optional<double> childProcessorMs(const std::string& program,
                                        const std::vector<std::string>& args) {
-    std::fflush(nullptr); // nothing buffered here is written twice by the child
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const auto cost = quorvell::bench::runChild(program, args);
+    if (!cost || cost->status != 0) {
         return std::nullopt;
     }
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return cost->cpuMs;
 }
 
 std::optional<double> medianProcessorMs(const std::string& program,

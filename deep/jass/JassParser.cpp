@@ -61,13 +61,7 @@ Parser::Parser(syntax::SyntaxTree& tree)
 
 NodeIndex Parser::add(NodeTag tag, TokenIndex token, std::uint32_t a, std::uint32_t b,
                       std::uint8_t flags) {
-    syntax::Node n;
-    n.tag = tag;
-    n.flags = flags;
-    n.token = token;
-    n.a = a;
-    n.b = b;
-    return tree_.addNode(n);
+    return tree_.addNode(syntax::Node{tag, flags, 0, token, a, b});
 }
 
 // An invalid node for what was given up from `first`; reading goes on at the next

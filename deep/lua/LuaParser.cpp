@@ -152,13 +152,7 @@ void Parser::fail() {
 
 NodeIndex Parser::add(NodeTag tag, TokenIndex token, std::uint32_t a, std::uint32_t b,
                       std::uint8_t flags) {
-    syntax::Node n;
-    n.tag = tag;
-    n.flags = flags;
-    n.token = token;
-    n.a = a;
-    n.b = b;
-    return tree_.addNode(n);
+    return tree_.addNode(syntax::Node{tag, flags, 0, token, a, b});
 }
 
 ListIndex Parser::listFrom(std::size_t mark) {
