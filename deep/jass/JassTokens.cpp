@@ -1,5 +1,6 @@
 // The JASS parser's tokens: the tokenizer's stream written into the tree, words glued to
 // `endfunction` cut there, and words glued of keywords read as each of them in turn.
+#include "base/Memory.h"
 #include "deep/JassTokenizer.h"
 #include "deep/jass/Parser.h"
 
@@ -59,6 +60,7 @@ void pushCut(Token t, std::string_view script, std::vector<Token>& tokens) {
 
 void readTokens(std::string_view script, std::vector<Token>& tokens) {
     tokens.reserve(script.size() / kBytesPerToken + kTokenBatch);
+    adviseLargePages(tokens.data(), tokens.capacity() * sizeof(Token));
     JassTokenizer tokenizer(script);
     std::vector<Token> glued;
     for (;;) {

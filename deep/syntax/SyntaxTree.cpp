@@ -1,5 +1,7 @@
 #include "deep/syntax/SyntaxTree.h"
 
+#include "base/Memory.h"
+
 namespace quorvell::deep::syntax {
 
 SyntaxTree::SyntaxTree(std::string_view script, ScriptLanguage language)
@@ -8,6 +10,23 @@ SyntaxTree::SyntaxTree(std::string_view script, ScriptLanguage language)
     chunk.tag = NodeTag::chunk;
     nodes_.push_back(chunk);
     extra_.push_back(0); // kEmptyList: a list of no elements
+}
+
+namespace {
+
+template <typename T> void reserveLarge(std::vector<T>& v, std::size_t count) {
+    if (count <= v.capacity()) {
+        return;
+    }
+    v.reserve(count);
+    adviseLargePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+} // namespace
+
+void SyntaxTree::reserve(std::size_t nodes, std::size_t extraWords) {
+    reserveLarge(nodes_, nodes);
+    reserveLarge(extra_, extraWords);
 }
 
 ListIndex SyntaxTree::addList(std::span<const std::uint32_t> elements) {

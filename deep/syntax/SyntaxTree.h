@@ -206,11 +206,9 @@ class SyntaxTree {
     // exists from the start and is filled in last by setNode(0, ...).
     std::vector<Token>& tokens() { return tokens_; }
     // Room for this many nodes and extra words, so a parser that knows the script's size
-    // builds the tree without the arrays moving as they grow.
-    void reserve(std::size_t nodes, std::size_t extraWords) {
-        nodes_.reserve(nodes);
-        extra_.reserve(extraWords);
-    }
+    // builds the tree without the arrays moving as they grow; arrays of many megabytes
+    // ask for large pages before they are first touched.
+    void reserve(std::size_t nodes, std::size_t extraWords);
     NodeIndex addNode(const Node& node) {
         nodes_.push_back(node);
         return static_cast<NodeIndex>(nodes_.size() - 1);
