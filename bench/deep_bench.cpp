@@ -6,6 +6,9 @@
 //                                (../shared/maps/23_DWC_dwc65.w3x, a 17 MB script)
 //   Analyze/JassMap              parsing plus analysis (deep::findCommands) on that script
 //                                (goal: at least 300 MB/s)
+//   Stages/JassMap, Stages/Lua   where that time goes: milliseconds per run in each stage
+//                                (parse, graph, flow: the chat uses, rows), on the map's
+//                                script and on the generated Lua script compared with luac
 //   Map/DefaultScan              the window's scan of the same map: ScanDriver through
 //                                MapArchiveReader(systemStormApi()), rows discarded
 //   Map/DeepScan                 deepScanMap of the same map through the same reader
@@ -22,13 +25,18 @@
 #include "deep/DeepScan.h"
 #include "deep/JassTokenizer.h"
 #include "deep/LuaTokenizer.h"
+#include "deep/flow/ChatUses.h"
+#include "deep/flow/ProgramGraph.h"
 #include "deep/jass/JassParser.h"
+#include "deep/lua/LuaParser.h"
+#include "deep/triggers/Rows.h"
 #include "map/MapArchiveReader.h"
 #include "map/StormApi.h"
 #include "scan/ScanDriver.h"
 #include "tests/support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -257,8 +265,56 @@ void AnalyzeJassMap(benchmark::State& state) {
     find(state, script, deep::ScriptLanguage::jass);
 }
 
+// The command finder's stages one by one, each timed on its own.
+void stages(benchmark::State& state, const std::string& script, deep::ScriptLanguage language) {
+    using Clock = std::chrono::steady_clock;
+    const deep::TriggerStrings none;
+    std::array<double, 4> seconds{};
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const deep::syntax::SyntaxTree tree = language == deep::ScriptLanguage::lua
+                                                  ? deep::lua::parseLua(script)
+                                                  : deep::parseJass(script);
+        const auto t1 = Clock::now();
+        const deep::flow::ProgramGraph graph(tree);
+        const auto t2 = Clock::now();
+        const deep::flow::ChatUses uses = deep::flow::findChatUses(graph, none);
+        const auto t3 = Clock::now();
+        rows = deep::triggers::makeRows(graph, uses).size();
+        const auto t4 = Clock::now();
+        const std::array<Clock::time_point, 5> marks = {t0, t1, t2, t3, t4};
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            seconds[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+        }
+    }
+    const std::array<const char*, 4> names = {"parse_ms", "graph_ms", "flow_ms", "rows_ms"};
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        state.counters[names[i]] =
+            benchmark::Counter(seconds[i] * 1e3, benchmark::Counter::kAvgIterations);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void StagesJassMap(benchmark::State& state) {
+    const std::string& script = benchMapScript();
+    if (haveScript(state, script)) {
+        stages(state, script, deep::ScriptLanguage::jass);
+    }
+}
+
+std::string luaModules(std::size_t bytes);
+
+void StagesLua(benchmark::State& state) {
+    static const std::string script = luaModules(kLuaFileBytes);
+    stages(state, script, deep::ScriptLanguage::lua);
+}
+
 BENCHMARK(ParseJassMap)->Name("Parse/JassMap")->Unit(benchmark::kMillisecond);
 BENCHMARK(AnalyzeJassMap)->Name("Analyze/JassMap")->Unit(benchmark::kMillisecond);
+BENCHMARK(StagesJassMap)->Name("Stages/JassMap")->Unit(benchmark::kMillisecond);
+BENCHMARK(StagesLua)->Name("Stages/Lua")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeJass)->Name("Tokenize/Jass")->Unit(benchmark::kMillisecond);
 BENCHMARK(TokenizeLua)->Name("Tokenize/Lua")->Unit(benchmark::kMillisecond);
 BENCHMARK(FindJass)->Name("Find/Jass")->Unit(benchmark::kMillisecond);
