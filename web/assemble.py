@@ -30,13 +30,16 @@ def checked(name: str, text: str, breakers) -> str:
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__)
-    for option in ("out", "html", "css", "page-js", "worker-js", "core-js", "core-wasm"):
+    for option in ("out", "html", "css", "worker-js", "core-js", "core-wasm"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--page-js", required=True, nargs="+",
+                        help="the page's scripts, in the order they run")
     args = parser.parse_args()
 
     parts = {
         "css": checked("page.css", read(args.css), ("</style",)),
-        "page-js": checked("page.js", read(args.page_js), SCRIPT_BREAKERS),
+        "page-js": "\n".join(checked(pathlib.Path(path).name, read(path), SCRIPT_BREAKERS)
+                              for path in args.page_js),
         "worker-js": checked("worker.js", read(args.worker_js), SCRIPT_BREAKERS),
         "core-js": checked("the module's loader", read(args.core_js), SCRIPT_BREAKERS),
         "core-wasm": base64.b64encode(pathlib.Path(args.core_wasm).read_bytes()).decode("ascii"),

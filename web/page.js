@@ -6,10 +6,12 @@
 // document.body.dataset.state ("loading", "ready", "scanning", "done", "failed");
 // window.quorvellExport(format, {deep}) gives the text of an export of the rows shown;
 // window.quorvellTimings() gives what each map's scan took in the worker.
-"use strict";
-
 (() => {
+  "use strict";
+
   const $ = (id) => document.getElementById(id);
+  const { isMapName, byPath, inputsOfDrop } = QuorvellDrop;
+  const { cellText, passesFilter, showSpaces } = QuorvellCells;
   const ROWS_PER_PAGE = 1000;
   const LINES_AROUND = 20;
   // The columns every view starts with; a view adds the other fields its records carry.
@@ -82,79 +84,6 @@
   }
 
   // ---- taking a drop -------------------------------------------------------------
-
-  function isMapName(name) {
-    return /\.w3[xm]$/i.test(name);
-  }
-
-  // Paths in the byte order of their UTF-8, the order the scanner walks a folder in.
-  function byPath(a, b) {
-    const x = Array.from(a.path, (c) => c.codePointAt(0));
-    const y = Array.from(b.path, (c) => c.codePointAt(0));
-    for (let i = 0; i < Math.min(x.length, y.length); i++) {
-      if (x[i] !== y[i]) return x[i] - y[i];
-    }
-    return x.length - y.length;
-  }
-
-  function readEntries(reader) {
-    return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-  }
-
-  function fileOf(entry) {
-    return new Promise((resolve, reject) => entry.file(resolve, reject));
-  }
-
-  function pathOf(entry) {
-    return entry.fullPath.replace(/^\//, "");
-  }
-
-  // A file of the drop, or, when the browser cannot give it, its path and why.
-  async function inputOf(entry) {
-    try {
-      return { path: pathOf(entry), file: await fileOf(entry) };
-    } catch (error) {
-      return { path: pathOf(entry), reason: (error && error.message) || "the file cannot be read" };
-    }
-  }
-
-  // The maps below a dropped folder: every file whose name ends in .w3x or .w3m. A
-  // folder that cannot be listed is an input that cannot be read, as in the scanner.
-  async function walkFolder(folder, found) {
-    const reader = folder.createReader();
-    for (;;) {
-      let entries;
-      try {
-        entries = await readEntries(reader);
-      } catch (error) {
-        found.push({ path: pathOf(folder), reason: (error && error.message) || "the folder cannot be listed" });
-        return;
-      }
-      if (entries.length === 0) return;
-      for (const entry of entries) {
-        if (entry.isDirectory) await walkFolder(entry, found);
-        else if (entry.isFile && isMapName(entry.name)) found.push(await inputOf(entry));
-      }
-    }
-  }
-
-  // A dropped file is scanned whatever its name, as the scanner does with a file it is
-  // given; a dropped folder is walked for maps.
-  async function inputsOfDrop(dataTransfer) {
-    const found = [];
-    const entries = Array.from(dataTransfer.items || [])
-      .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
-      .filter(Boolean);
-    if (entries.length === 0) {
-      for (const file of dataTransfer.files) found.push({ path: file.name, file });
-      return found;
-    }
-    for (const entry of entries) {
-      if (entry.isDirectory) await walkFolder(entry, found);
-      else found.push(await inputOf(entry));
-    }
-    return found;
-  }
 
   function startDrop(inputs) {
     generation++;
@@ -273,21 +202,6 @@
     return columns;
   }
 
-  function cellText(value) {
-    if (value === undefined || value === null) return "";
-    if (Array.isArray(value)) return value.map(cellText).join(", ");
-    if (typeof value === "object") return JSON.stringify(value);
-    return String(value);
-  }
-
-  function passesFilter(row, needle) {
-    if (!needle) return true;
-    for (const value of Object.values(row.record)) {
-      if (cellText(value).toLowerCase().includes(needle)) return true;
-    }
-    return false;
-  }
-
   const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
   function compareRows(a, b) {
     const x = a.record[sort.key];
@@ -334,23 +248,6 @@
       } else {
         td.textContent = cellText(row.record[key]);
       }
-    }
-  }
-
-  // A command's spaces at either end matter when it is typed: they are marked.
-  function showSpaces(td, text) {
-    const [, before, middle, after] = /^(\s*)(.*?)(\s*)$/s.exec(text);
-    for (const [part, marked] of [[before, true], [middle, false], [after, true]]) {
-      if (!part) continue;
-      if (!marked) {
-        td.append(part);
-        continue;
-      }
-      const span = document.createElement("span");
-      span.className = "space";
-      span.title = "space";
-      span.textContent = part;
-      td.append(span);
     }
   }
 
