@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvell::deep::charclass {
 
 // Space, tab, LF, vertical tab, form feed, CR: the whitespace of both languages.
@@ -45,6 +49,37 @@ inline const std::uint8_t* skipSpaceRun(const std::uint8_t* p, const std::uint8_
             break;
         }
         p += 8;
+    }
+    return p;
+}
+
+// Past the name bytes (kNamePart) from p. Generated names run to dozens of bytes, so
+// where the processor has SSE2 sixteen bytes are classed at a time.
+inline const std::uint8_t* skipNameRun(const std::uint8_t* p, const std::uint8_t* end) {
+#if defined(__SSE2__)
+    // x < n for bytes taken as unsigned, with SSE2's signed compare: flip the top bits.
+    const auto below = [](__m128i x, char n) {
+        const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+        return _mm_cmplt_epi8(_mm_xor_si128(x, flip), _mm_xor_si128(_mm_set1_epi8(n), flip));
+    };
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128()); // 0x80 and above
+        const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20)); // A-Z as a-z
+        const __m128i letter = below(_mm_sub_epi8(folded, _mm_set1_epi8('a')), 26);
+        const __m128i digit = below(_mm_sub_epi8(v, _mm_set1_epi8('0')), 10);
+        const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(high, letter), _mm_or_si128(digit, underscore));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+        if (others != 0) {
+            return p + __builtin_ctz(others);
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && kNamePart[*p]) {
+        ++p;
     }
     return p;
 }

@@ -145,10 +145,7 @@ void scanToken(Token& t, const Byte* base, const Byte*& p, const Byte* end, std:
     const Byte* start = p;
     const Byte c = *p;
     if (charclass::kNameStart[c]) {
-        ++p;
-        while (p < end && charclass::kNamePart[*p]) {
-            ++p;
-        }
+        p = charclass::skipNameRun(p + 1, end);
         t.kind = TokenKind::name;
     } else if (isDigit(c) || (c == '.' && end - p >= 2 && isDigit(p[1])) ||
                (c == '$' && end - p >= 2 && isHexDigit(p[1]))) {

@@ -1,4 +1,5 @@
 // The two tokenizers: one row per lexical form, written as the tokens it gives.
+#include "deep/CharClass.h"
 #include "deep/CommandRow.h"
 #include "deep/JassTokenizer.h"
 #include "deep/LuaTokenizer.h"
@@ -208,6 +209,35 @@ TEST(TokenizerTest, APartIsReadWithTheScriptsOffsets) {
     EXPECT_EQ(part.read(&t, 1), 1u);
     EXPECT_EQ(t.kind, TokenKind::end);
     EXPECT_EQ(t.begin, script.size());
+}
+
+// Names are classed sixteen bytes at a time where the processor allows: a run must end at
+// the first byte that is no name byte, wherever in a block it stands, and never read past
+// the end of the text.
+TEST(TokenizerTest, NameRunsEndAtTheFirstOtherByte) {
+    const std::string nameBytes = "aZ_09q\xC3\xA9Mz";
+    for (int stop = 0; stop < 256; ++stop) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) {
+                text += nameBytes[i % nameBytes.size()];
+            }
+            const std::size_t nameEnd = text.size();
+            text += static_cast<char>(stop);
+            text += "abcdefghijklmnopqrstuvwxyz";
+            const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+            std::size_t expected = nameEnd;
+            while (expected < text.size() && charclass::kNamePart[begin[expected]]) {
+                ++expected;
+            }
+            ASSERT_EQ(charclass::skipNameRun(begin, begin + text.size()) - begin,
+                      static_cast<std::ptrdiff_t>(expected))
+                << "stop byte " << stop << ", length " << length;
+            // Cut right after the name: the run ends with the text.
+            ASSERT_EQ(charclass::skipNameRun(begin, begin + nameEnd) - begin,
+                      static_cast<std::ptrdiff_t>(nameEnd));
+        }
+    }
 }
 
 } // namespace
