@@ -33,6 +33,8 @@
 //               helper predicate called with the message; a handler table looked up with it).
 //   prefix      a text the start of the message (or its first word) is compared with:
 //               SubString(m, 0, n), SubStringBJ(m, 1, n), m:sub(1, n), string.find(m, "^..."),
+//               m:match("^(%S+)"), the first of its words (gmatch, a split, a table the
+//               words were put in with table.insert, or that a split helper returns),
 //               __TS__StringStartsWith, and the like.
 //   part        a text compared with a piece of the message that does not start at its
 //               start (a later word, SubString at another or an unknown offset).

@@ -12,6 +12,23 @@ bool isQuantifier(char c) {
 
 } // namespace
 
+bool matchesFirstWord(std::string_view pattern) {
+    if (pattern.starts_with('^')) {
+        pattern.remove_prefix(1);
+    }
+    const bool captured = pattern.starts_with('(');
+    if (captured) {
+        pattern.remove_prefix(1);
+    }
+    for (const std::string_view word : {"%S+", "[^%s]+", "[^ ]+"}) {
+        if (pattern.starts_with(word)) {
+            const std::string_view rest = pattern.substr(word.size());
+            return captured ? rest.starts_with(')') : rest.empty();
+        }
+    }
+    return false;
+}
+
 PatternText patternText(std::string_view pattern, bool plain) {
     PatternText out;
     if (plain) {

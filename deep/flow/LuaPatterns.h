@@ -23,4 +23,9 @@ struct PatternText {
 // (string.find's fourth argument true) the pattern is a literal held anywhere.
 PatternText patternText(std::string_view pattern, bool plain);
 
+// Whether string.match with `pattern` gives the first word of its subject (the first
+// value it returns): a run of non-spaces (`%S+`, `[^%s]+`, `[^ ]+`), anchored or not,
+// as the first capture (`^(%S+)%s*(.*)$`) or as the whole pattern (`^%S+`).
+bool matchesFirstWord(std::string_view pattern);
+
 } // namespace quorvell::deep::flow

@@ -360,8 +360,13 @@ Value ValueFlow::runFlow(Flow& flow, std::uint32_t index) {
         break;
     case FlowKind::iterate: {
         const Value iterated = eval(flow.source, flow.in, 0);
+        constexpr Shape kAnyWords = kWords | (kWords << 4);
         out.texts = kTopTexts;
-        out.shape = elementsOf(iterated.shape & (kWords | (kWords << 4)), -1);
+        out.shape = elementsOf(iterated.shape & kAnyWords, -1);
+        if (iterated.paramIndex() >= 0 && (iterated.paramShape & kAnyWords) != 0) {
+            out.param = iterated.param; // the words of a parameter
+            out.paramShape = elementsOf(iterated.paramShape & kAnyWords, -1);
+        }
         break;
     }
     case FlowKind::elements: {
@@ -370,6 +375,9 @@ Value ValueFlow::runFlow(Flow& flow, std::uint32_t index) {
         out.shape |= elementsOf(table.shape & (kWords | (kWords << 4)), -1);
         break;
     }
+    case FlowKind::callElements:
+        out = elementsOfCall(flow.source, flow.in);
+        break;
     }
     recording_ = kNoFlow;
     return out;

@@ -12,8 +12,11 @@
 // by argument passing (each call's argument joins into each callee's parameter; Lua
 // `obj:m(a)` passes obj as `self`), by returns (a call expression is its callees' return
 // values), and by Lua `for` loops (`for k, v in pairs(t)`: t's keys and elements;
-// `for w in msg:gmatch(...)`: the words). A Lua assignment of a table path (`local t = cmds`)
-// also carries the elements and keys of one into the other.
+// `for w in msg:gmatch(...)`: the words), and Lua `table.insert(t, [pos,] v)` (v into t's
+// elements). A Lua assignment of a table path (`local t = cmds`) also carries the elements
+// and keys of one into the other, and an assignment of a call the elements of the tables
+// its callees return (`local args = split(msg)`, where split fills a table with the words
+// of its parameter and returns it: the words of msg).
 //
 // The fixpoint: every flow is worked out once, noting the locations it reads; when a
 // location grows, the flows reading it are worked out again. Values only grow and every
@@ -91,7 +94,14 @@ class ValueFlow {
 
   private:
     enum class Sort : std::uint8_t { name, field, element, keys, result };
-    enum class FlowKind : std::uint8_t { expression, copy, keyName, iterate, elements };
+    enum class FlowKind : std::uint8_t {
+        expression,
+        copy,
+        keyName,
+        iterate,
+        elements,
+        callElements
+    };
     struct Flow {
         LocationId target;
         std::uint32_t source; // expression: a node; copy/elements: a location; keyName: a node
@@ -139,6 +149,7 @@ class ValueFlow {
     void flowInto(LocationId target, NodeIndex expression, FunctionId in, std::uint32_t depth);
     void flowIntoTarget(NodeIndex target, NodeIndex value, FunctionId in);
     void flowArguments(NodeIndex call, FunctionId in);
+    void flowTableInsert(NodeIndex call, FunctionId in); // Lua table.insert(t, [pos,] v)
     void flowGenericFor(NodeIndex loop, FunctionId in);
     Value runFlow(Flow& flow, std::uint32_t index);
 
@@ -147,6 +158,9 @@ class ValueFlow {
     Value eval(NodeIndex expression, FunctionId in, std::uint32_t depth);
     Value evalIndex(NodeIndex expression, FunctionId in, std::uint32_t depth);
     Value evalCall(NodeIndex call, FunctionId in, std::uint32_t depth);
+    // The elements of the tables a call returns (a function that fills a table with the
+    // words of its parameter i gives the words of this call's argument i).
+    Value elementsOfCall(NodeIndex call, FunctionId in);
     bool evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out);
     Value throughParameter(const Value& argument, Shape through);
     Value literalValue(NodeIndex literal);

@@ -88,6 +88,15 @@ void ValueFlow::flowInto(LocationId target, NodeIndex expression, FunctionId in,
         return;
     }
     addFlow(target, FlowKind::expression, expression, in);
+    if (lua_ && (n.tag == NodeTag::call || n.tag == NodeTag::methodCall)) {
+        const auto callees = graph_.callees(expression);
+        for (const FunctionId f : callees) {
+            child(resultOf(f), Sort::element, 0); // made now, read while solving
+        }
+        if (!callees.empty()) {
+            addFlow(child(target, Sort::element, 0), FlowKind::callElements, expression, in);
+        }
+    }
     if (lua_ && (n.tag == NodeTag::name || n.tag == NodeTag::field || n.tag == NodeTag::index)) {
         // `local t = cmds`: the two names now share one table.
         const LocationId source = locationOf(expression, in);
@@ -141,6 +150,9 @@ NodeIndex ValueFlow::argumentAt(NodeIndex call, std::uint32_t i) const {
 }
 
 void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
+    if (lua_ && tree_.node(call).tag == NodeTag::call && graph_.callees(call).empty()) {
+        flowTableInsert(call, in);
+    }
     for (const FunctionId f : graph_.callees(call)) {
         const std::uint32_t first = parameterBegin_[f];
         for (std::uint32_t p = first; p < parameterBegin_[f + 1]; ++p) {
@@ -154,6 +166,19 @@ void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
             }
             flowInto(target, argument, in, 0);
         }
+    }
+}
+
+void ValueFlow::flowTableInsert(NodeIndex call, FunctionId in) {
+    const syntax::Node& n = tree_.node(call);
+    const auto args = tree_.list(n.b);
+    if (args.size() < 2 || args.size() > 3 || !pathOf(tree_, n.a, scratch_) ||
+        scratch_ != "table.insert") {
+        return;
+    }
+    const LocationId table = locationOf(args[0], in);
+    if (table != kNoLocation) {
+        flowInto(child(table, Sort::element, 0), args.back(), in, 0);
     }
 }
 

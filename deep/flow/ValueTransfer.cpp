@@ -3,6 +3,7 @@
 #include "deep/flow/ValueFlow.h"
 
 #include "deep/Literals.h"
+#include "deep/flow/LuaPatterns.h"
 
 namespace quorvell::deep::flow {
 
@@ -233,6 +234,26 @@ Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
     return out;
 }
 
+Value ValueFlow::elementsOfCall(NodeIndex call, FunctionId in) {
+    Value out;
+    for (const FunctionId f : graph_.callees(call)) {
+        const LocationId elements = child(resultOf(f), Sort::element, 0);
+        if (elements == kNoLocation) {
+            continue;
+        }
+        const Value returned = read(elements, in);
+        const Value own = values_[elements];
+        if (own.paramIndex() < 0 || f == in) {
+            out = texts_.join(out, returned);
+            continue;
+        }
+        const Value argument =
+            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, 1);
+        out = texts_.join(out, throughParameter(argument, own.paramShape));
+    }
+    return out;
+}
+
 Value ValueFlow::throughParameter(const Value& argument, Shape through) {
     constexpr Shape kWholeEitherCase = kWhole | (kWhole << 4);
     Value v = argument;
@@ -260,6 +281,8 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
             op = name == "lower" ? Op::lower : Op::upper;
         } else if (name == "gmatch") {
             op = Op::words;
+        } else if (name == "match" && stringLiteral(from, scratch_) && matchesFirstWord(scratch_)) {
+            op = Op::start; // the first word
         } else {
             return false;
         }
@@ -287,6 +310,12 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
             op = path == "string.lower" ? Op::lower : Op::upper;
         } else if (path == "string.gmatch" || path == "__TS__StringSplit") {
             op = Op::words;
+        } else if (path == "string.match") {
+            std::string pattern; // not scratch_: `path` points into it
+            if (!stringLiteral(from, pattern) || !matchesFirstWord(pattern)) {
+                return false;
+            }
+            op = Op::start; // the first word
         } else if (path == "__TS__StringSubstring" || path == "__TS__StringSubstr" ||
                    path == "__TS__StringSlice") {
             op = isInteger(from, 0) ? Op::start : Op::piece;

@@ -222,6 +222,35 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInLua) {
          kLua,
          {"compared||-r||handle|7|h:main|p:5", "registered|" P "4|ssb|true|main|12|p:4",
           "registered|" P "4|-ff|true|main|12|p:4", "dispatch|" P "5|-|false|main|15|h:main|p:5"}},
+        {"first words from match, table.insert and a split helper; later words are parts",
+         "function string.split(s, sep)\n"
+         "    local t = {}\n"
+         "    for w in string.gmatch(s, \"([^\" .. sep .. \"]+)\") do table.insert(t, w) end\n"
+         "    return t\n"
+         "end\n"
+         "local function onChat()\n"
+         "    local msg = GetEventPlayerChatString()\n"
+         "    local cmd, rest = msg:match(\"^(%S+)%s*(.*)$\")\n"
+         "    if cmd == \"-cam\" then end\n"
+         "    if rest == \"-no\" then end\n"
+         "    if string.match(msg, \"^%S+\") == \"-hp\" then end\n"
+         "    local words = {}\n"
+         "    for w in msg:gmatch(\"%S+\") do table.insert(words, w) end\n"
+         "    if words[1] == \"-kick\" then end\n"
+         "    local args = msg:split(\" \")\n"
+         "    if args[1]:lower() == \"-give\" and args[2] == \"gold\" then end\n"
+         "    if string.split(\"-not typed\", \" \")[1] == \"-not\" then end\n"
+         "end\n"
+         "function main()\n"
+         "    local t = CreateTrigger()\n"
+         "    TriggerRegisterPlayerChatEvent(t, Player(0), \"\", false)\n"
+         "    TriggerAddAction(t, onChat)\n"
+         "end\n",
+         kLua,
+         {"prefix||-cam||onChat|9|h:onChat|p:1", "prefix||-hp||onChat|11|h:onChat|p:1",
+          "prefix||-kick||onChat|14|h:onChat|p:1",
+          "prefix||-give||onChat|16|anyCase|h:onChat|p:1", "part||gold||onChat|16|h:onChat|p:1",
+          "dispatch|" P "1||false|main|21|h:onChat|p:1"}},
     });
 }
 
