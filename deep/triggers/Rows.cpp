@@ -33,6 +33,9 @@ struct RegistrationFacts {
     std::vector<TriggerId> triggers;
     PlayerSet players;
     FunctionId handler = kTopLevel;
+    // The handlers its own call gives a wrapper's trigger (actions, then conditions),
+    // when the trigger takes its handler from the wrapper's caller; else empty.
+    std::vector<FunctionId> ownHandlers;
     // What its handlers go on to compare the message with (CompareBits).
     std::uint8_t compares = 0;
 };
@@ -50,6 +53,9 @@ class RowMaker {
     NodeIndex throughChain(const flow::Registration& r, NodeIndex arg, bool indexKeys) const;
     int namedParameter(FunctionId f, NodeIndex arg, bool indexKeys) const;
     void readRegistrations();
+    void readOwnHandlers(const flow::Registration& r, RegistrationFacts& f);
+    std::vector<FunctionId> handlersThroughChain(const flow::Registration& r,
+                                                 const ParameterHandler& p);
     bool covered(NodeIndex call, std::string_view text) const;
     void walkHandlers();
     void addRegistrationRows(std::size_t i);
@@ -166,7 +172,10 @@ void RowMaker::readRegistrations() {
         }
         f.triggers = links_.triggersOf(triggerArg, r.chain.empty());
         f.players = playersOf(graph_, f.playerArg);
-        f.handler = handlerOf(f.triggers);
+        if (!r.chain.empty()) {
+            readOwnHandlers(r, f);
+        }
+        f.handler = f.ownHandlers.empty() ? handlerOf(f.triggers) : f.ownHandlers.front();
         // The calls inside the chain register these texts on this one's behalf.
         for (std::size_t k = 1; k < r.chain.size(); ++k) {
             for (const std::string& text : r.texts) {
@@ -174,6 +183,74 @@ void RowMaker::readRegistrations() {
             }
         }
     }
+}
+
+// A wrapper that makes its own trigger and gives it its caller's handler: this
+// registration's handlers are the ones its own chain of calls passes.
+void RowMaker::readOwnHandlers(const flow::Registration& r, RegistrationFacts& f) {
+    std::vector<FunctionId> actions;
+    std::vector<FunctionId> conditions;
+    for (const TriggerId t : f.triggers) {
+        for (const ParameterHandler& p : links_.parameterHandlers(t)) {
+            for (const FunctionId h : handlersThroughChain(r, p)) {
+                auto& into = p.condition ? conditions : actions;
+                if (std::find(into.begin(), into.end(), h) == into.end()) {
+                    into.push_back(h);
+                }
+            }
+        }
+    }
+    f.ownHandlers = std::move(actions);
+    f.ownHandlers.insert(f.ownHandlers.end(), conditions.begin(), conditions.end());
+}
+
+// The handler argument for `p` at the chain's call into p's wrapper, followed out through
+// the calls further out while it is a parameter of the function that passes it on.
+std::vector<FunctionId> RowMaker::handlersThroughChain(const flow::Registration& r,
+                                                       const ParameterHandler& p) {
+    const auto calls = [&](NodeIndex call, FunctionId f) {
+        const auto callees = graph_.callees(call);
+        return std::find(callees.begin(), callees.end(), f) != callees.end();
+    };
+    std::size_t j = r.chain.size();
+    while (j > 0 && !calls(r.chain[j - 1], p.wrapper)) {
+        --j;
+    }
+    if (j == 0) {
+        return {};
+    }
+    NodeIndex call = r.chain[j - 1];
+    int index = p.index;
+    // The parameter of the function holding `call` that the handler argument is, or -1.
+    const auto passedOn = [&](NodeIndex at, int i) {
+        const NodeIndex arg = unparen(tree_, argumentFor(tree_, at, i));
+        return arg == kNoNode || tree_.node(arg).tag != NodeTag::name
+                   ? -1
+                   : graph_.parameterIndex(graph_.enclosing(at), tree_.text(arg));
+    };
+    for (--j; j > 0; --j) {
+        const int outer = passedOn(call, index);
+        if (outer < 0 || !calls(r.chain[j - 1], graph_.enclosing(call))) {
+            break;
+        }
+        call = r.chain[j - 1];
+        index = outer;
+    }
+    const int outer = passedOn(call, index);
+    if (outer < 0) {
+        return links_.handlersPassed(call, index);
+    }
+    // The chain ends where the text is made, but the handler comes from further out: the
+    // callers of the function that makes the text, each with its own.
+    std::vector<FunctionId> out;
+    for (const NodeIndex site : graph_.callersOf(graph_.enclosing(call))) {
+        for (const FunctionId h : links_.handlersPassed(site, outer)) {
+            if (std::find(out.begin(), out.end(), h) == out.end()) {
+                out.push_back(h);
+            }
+        }
+    }
+    return out;
 }
 
 void RowMaker::walkHandlers() {
@@ -188,6 +265,16 @@ void RowMaker::walkHandlers() {
     // share one budget, so the order is fixed).
     std::vector<std::pair<TriggerId, std::uint32_t>> byTrigger;
     for (std::uint32_t i = 0; i < facts_.size(); ++i) {
+        if (!facts_[i].ownHandlers.empty()) {
+            // Its own handlers, not every caller's that the wrapper's trigger gathers.
+            reach_.forEachRun(facts_[i].ownHandlers, [&](FunctionId f) {
+                if (compares[f] != 0) {
+                    facts_[i].compares |= compares[f];
+                    leadsTo_[f].push_back(i);
+                }
+            });
+            continue;
+        }
         for (const TriggerId t : facts_[i].triggers) {
             byTrigger.emplace_back(t, i);
         }

@@ -104,6 +104,17 @@ std::span<const FunctionId> TriggerLinks::conditions(TriggerId t) const {
                                 : std::span<const FunctionId>{};
 }
 
+std::span<const ParameterHandler> TriggerLinks::parameterHandlers(TriggerId t) const {
+    return t < handlers_.size() ? std::span<const ParameterHandler>(handlers_[t].fromParameters)
+                                : std::span<const ParameterHandler>{};
+}
+
+std::vector<FunctionId> TriggerLinks::handlersPassed(NodeIndex call, int index) {
+    FunctionId single = kTopLevel;
+    const auto named = handlersNamed(unwrapBoolexpr(argumentFor(tree_, call, index)), single);
+    return {named.begin(), named.end()};
+}
+
 NodeIndex TriggerLinks::unwrapBoolexpr(NodeIndex expression) const {
     expression = unparen(tree_, expression);
     if (expression == kNoNode) {
@@ -254,6 +265,18 @@ void TriggerLinks::attach(NodeIndex call, bool condition) {
         attachments_.insert(item.handler);
         const auto pt = parameterOf(item.trigger, item.depth == 0);
         const auto ph = parameterOf(item.handler);
+        if (ph && !pt) {
+            if (const auto id = triggerKey(item.trigger)) {
+                auto& from = handlers_[*id].fromParameters;
+                const ParameterHandler p{ph->first, ph->second, condition};
+                if (std::none_of(from.begin(), from.end(), [&](const ParameterHandler& q) {
+                        return q.wrapper == p.wrapper && q.index == p.index &&
+                               q.condition == p.condition;
+                    })) {
+                    from.push_back(p);
+                }
+            }
+        }
         if ((pt || ph) && item.depth < kMaxWrapperDepth) {
             // Both sides of one wrapper resolve at the same call site.
             const FunctionId wrapper = pt ? pt->first : ph->first;

@@ -16,7 +16,10 @@
 // with f a JASS `function f`, a Lua function name or path, a Lua function expression, or
 // a variable that is given functions (`set xd = function jK`: each of them);
 // also through wrappers (a wrapper that passes its trigger and its handler parameters on
-// resolves both at the same call site, so pairs stay pairs).
+// resolves both at the same call site, so pairs stay pairs). A wrapper that makes a trigger
+// of its own and gives it the handler its caller passes (`RegisterCommand("-kick",
+// function Kick)`) gives that trigger every caller's handler; parameterHandlers() keeps
+// which parameter it was, so a registration through that wrapper can take its own call's.
 // Runs: TriggerExecute(t), TriggerEvaluate(t), ConditionalTriggerExecute(t) and their
 // waiting and BJ forms run t's handlers from the function that calls them.
 #pragma once
@@ -42,6 +45,13 @@ inline constexpr std::size_t kMaxScriptResolveSteps = std::size_t{1} << 22;
 
 using TriggerId = std::uint32_t;
 
+// A handler a trigger is given from a parameter of the function that gives it.
+struct ParameterHandler {
+    FunctionId wrapper = kTopLevel;
+    int index = -1;
+    bool condition = false;
+};
+
 struct TriggerRun {
     FunctionId from = kTopLevel; // the function that runs the trigger
     TriggerId trigger = 0;
@@ -58,6 +68,11 @@ class TriggerLinks {
     // The functions a trigger runs on its event: actions first, then conditions.
     std::span<const FunctionId> actions(TriggerId t) const;
     std::span<const FunctionId> conditions(TriggerId t) const;
+    // The handlers `t` is given from parameters of the function that gives them.
+    std::span<const ParameterHandler> parameterHandlers(TriggerId t) const;
+    // The functions the argument of `call` at parameter position `index` names as a handler
+    // (Condition/Filter unwrapped).
+    std::vector<FunctionId> handlersPassed(NodeIndex call, int index);
     const std::vector<TriggerRun>& runs() const { return runs_; }
     // The expressions that hand a function to a trigger or a timer (their code runs on a
     // later event, not in the function that names them).
@@ -78,6 +93,7 @@ class TriggerLinks {
     struct Handlers {
         std::vector<FunctionId> actions;
         std::vector<FunctionId> conditions;
+        std::vector<ParameterHandler> fromParameters;
     };
 
     // The trigger a resolved expression names, if it names one.

@@ -459,6 +459,56 @@ TEST(CommandFinderTest, LuaRegistrations) {
     });
 }
 
+// A command library's wrapper makes a trigger of its own for each command and gives it the
+// handler its caller passes: each registration has its caller's handler, and only that
+// handler's comparisons lead back to it.
+TEST(CommandFinderTest, WrappersThatMakeATriggerPerCommand) {
+    runCases({
+        {"JASS: the handler from the call, also passed on from one level further out",
+         "function KickAction takes nothing returns nothing\n"
+         "    if SubString(GetEventPlayerChatString(), 6, 7) == \"1\" then\n"
+         "    endif\n"
+         "endfunction\n"
+         "function BanAction takes nothing returns boolean\n"
+         "    return GetEventPlayerChatString() == \"-ban now\"\n"
+         "endfunction\n"
+         "function RegisterCommand takes string cmd, code c, boolexpr b returns nothing\n"
+         "    local trigger t = CreateTrigger()\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(0), cmd, false)\n"
+         "    call TriggerAddAction(t, c)\n"
+         "    call TriggerAddCondition(t, b)\n"
+         "endfunction\n"
+         "function Cmd takes string s, code c returns nothing\n"
+         "    call RegisterCommand(\"-\" + s, c, null)\n"
+         "endfunction\n"
+         "function main takes nothing returns nothing\n"
+         "    call Cmd(\"kick\", function KickAction)\n"
+         "    call RegisterCommand(\"-ban\", null, Condition(function BanAction))\n"
+         "endfunction\n",
+         kJass,
+         {"part||1||KickAction|2|h:KickAction|p:1",
+          "compared||-ban now||BanAction|6|h:BanAction|p:1",
+          "registered|" P "1|-kick|false|Cmd|15|h:KickAction|p:1",
+          "dispatch|" P "1|-ban|false|main|19|h:BanAction|p:1"}},
+        {"Lua: a function per command",
+         "function BanAction()\n"
+         "    if GetEventPlayerChatString() == \"-ban all\" then end\n"
+         "end\n"
+         "function RegisterCommand(cmd, fn)\n"
+         "    local t = CreateTrigger()\n"
+         "    TriggerRegisterPlayerChatEvent(t, Player(2), cmd, true)\n"
+         "    TriggerAddAction(t, fn)\n"
+         "end\n"
+         "function KickAction() end\n"
+         "RegisterCommand(\"-kick\", KickAction)\n"
+         "RegisterCommand(\"-ban\", BanAction)\n",
+         kLua,
+         {"compared||-ban all||BanAction|2|h:BanAction|p:3",
+          "registered|" P "3|-kick|true||10|h:KickAction|p:3",
+          "dispatch|" P "3|-ban|true||11|h:BanAction|p:3"}},
+    });
+}
+
 TEST(CommandFinderTest, LuaWrappersAndFunctionNames) {
     runCases({
         {"a method wrapper (implicit self), called with obj:m(...)",
