@@ -1,6 +1,9 @@
 #include "deep/Keywords.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quorvell::deep {
@@ -71,10 +74,38 @@ constexpr std::size_t kMinLength = 2;
 constexpr std::size_t kMaxLength = 11;
 constexpr std::size_t kPerSlot = 3;
 
+// A word of up to 16 bytes packed into two machine words as memcpy lays them out,
+// zero-padded: two integer compares instead of a memcmp call.
+struct Packed {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    friend constexpr bool operator==(const Packed&, const Packed&) = default;
+};
+
+constexpr Packed pack(std::string_view word) {
+    Packed p;
+    for (std::size_t i = 0; i < word.size() && i < 16; ++i) {
+        const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(word[i]));
+        // The order memcpy gives on this machine.
+        const std::size_t shift = std::endian::native == std::endian::little ? i % 8 : 7 - i % 8;
+        (i < 8 ? p.low : p.high) |= byte << (8 * shift);
+    }
+    return p;
+}
+
+inline Packed packWord(std::string_view word) {
+    Packed p;
+    const std::size_t first = word.size() < 8 ? word.size() : 8;
+    std::memcpy(&p.low, word.data(), first);
+    std::memcpy(&p.high, word.data() + first, word.size() - first);
+    return p;
+}
+
 template <std::size_t N> class KeywordTable {
   public:
     constexpr explicit KeywordTable(const std::array<Entry, N>& entries) : entries_(entries) {
         for (std::size_t i = 0; i < N; ++i) {
+            packed_[i] = pack(entries[i].first);
             auto& slot = slots_[slotOf(entries[i].first)];
             std::size_t k = 0;
             while (slot[k] != 0) {
@@ -89,11 +120,17 @@ template <std::size_t N> class KeywordTable {
             word[0] > 'z') {
             return Keyword::none;
         }
-        for (const std::uint8_t index : slots_[slotOf(word)]) {
+        const auto& slot = slots_[slotOf(word)];
+        if (slot[0] == 0) {
+            return Keyword::none;
+        }
+        // Entries of a slot have the word's length: equal packed bytes are equal words.
+        const Packed packed = packWord(word);
+        for (const std::uint8_t index : slot) {
             if (index == 0) {
                 break;
             }
-            if (entries_[index - 1u].first == word) {
+            if (packed_[index - 1u] == packed) {
                 return entries_[index - 1u].second;
             }
         }
@@ -106,6 +143,7 @@ template <std::size_t N> class KeywordTable {
     }
 
     std::array<Entry, N> entries_;
+    std::array<Packed, N> packed_{};
     std::array<std::array<std::uint8_t, kPerSlot>, (kMaxLength - kMinLength + 1) * 26> slots_{};
 };
 
