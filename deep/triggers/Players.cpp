@@ -180,13 +180,56 @@ PlayerSet inRange(std::int64_t first, std::int64_t last) {
     return out;
 }
 
-} // namespace
+// Player variables followed back to the value they were given, at most this many times.
+constexpr int kMaxVariableHops = 4;
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression) {
+// Whether `variable` is given a value exactly once in the function that holds `use`: only
+// then is the assignment found before the use the one it holds there.
+bool assignedOnce(const ProgramGraph& graph, NodeIndex use, std::string_view variable) {
+    const SyntaxTree& tree = graph.tree();
+    const FunctionId f = graph.enclosing(use);
+    if (f == kTopLevel) {
+        return false;
+    }
+    const NodeIndex fn = graph.functionNode(f);
+    const syntax::TokenIndex last = tree.functionRecord(fn).lastToken;
+    int assignments = 0;
+    for (syntax::TokenIndex t = tree.node(fn).token; t < last && t + 1 < tree.tokenCount(); ++t) {
+        const Token& token = tree.token(t);
+        if (token.kind == TokenKind::name && tree.token(t + 1).is(Punct::assign) &&
+            token.text(tree.script()) == variable && ++assignments > 1) {
+            return false;
+        }
+    }
+    return assignments == 1;
+}
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression, int hops);
+
+// A local given one player where it is declared or set before its use.
+PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name, int hops) {
+    const SyntaxTree& tree = graph.tree();
+    const std::string_view variable = tree.text(name);
+    if (hops >= kMaxVariableHops || !assignedOnce(graph, name, variable)) {
+        return {};
+    }
+    const std::vector<PathStep> path = statementPath(graph, name);
+    NodeIndex value = kNoNode;
+    if (path.empty() || assignmentBefore(tree, path, path.size() - 1, variable, value) == kNoNode ||
+        value == kNoNode) {
+        return {};
+    }
+    return playersOf(graph, value, hops + 1);
+}
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression, int hops) {
     const SyntaxTree& tree = graph.tree();
     const NodeIndex e = unparen(tree, playerExpression);
     if (e == kNoNode) {
         return {};
+    }
+    if (tree.node(e).tag == NodeTag::name) {
+        return playersOfVariable(graph, e, hops);
     }
     const std::string_view callee = calleeName(tree, e);
     const auto args = arguments(tree, e);
@@ -224,6 +267,12 @@ PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression) {
         }
     }
     return {};
+}
+
+} // namespace
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression) {
+    return playersOf(graph, playerExpression, 0);
 }
 
 } // namespace quorvell::deep::triggers

@@ -12,6 +12,9 @@
 //             GetForLoopIndexA()/B() stand for bj_forLoopAIndex/bj_forLoopBIndex.
 //       Lua   `for i = a, b do` (no step, or step 1), and the translated form
 //             `while true do if i > b then break end ... i = i + 1 end`.
+//   p          a variable the function gives a value exactly once, before the use (JASS
+//              `local player p = Player(3)`, `set p = ...`; Lua `local p = Player(i)`):
+//              what that value gives, followed through at most four such variables.
 // Anything else is unknown: no players (an empty list).
 #pragma once
 

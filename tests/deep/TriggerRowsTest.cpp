@@ -281,6 +281,39 @@ TEST(TriggerRowsTest, Players) {
          kLua,
          {"registered|Player(i)|-a|true|main|3||1,2,3,4|yes",
           "registered|ConvertedPlayer(GetForLoopIndexA())|-b|true|main|9||1,2|yes"}},
+        {"a variable given its player once before the use; one given two is unknown",
+         jassMain("function Init takes nothing returns nothing\n"
+                  "    local player p = Player(3)\n"
+                  "    local player q\n"
+                  "    local integer i = 0\n"
+                  "    call TriggerRegisterPlayerChatEvent(t, p, \"-a\", true)\n"
+                  "    loop\n"
+                  "        exitwhen i > 5\n"
+                  "        set q = Player(i)\n"
+                  "        call TriggerRegisterPlayerChatEvent(t, q, \"-b\", true)\n"
+                  "        set i = i + 1\n"
+                  "    endloop\n"
+                  "endfunction\n"
+                  "function Twice takes nothing returns nothing\n"
+                  "    local player p = Player(3)\n"
+                  "    call TriggerRegisterPlayerChatEvent(t, p, \"-c\", true)\n"
+                  "    set p = Player(4)\n"
+                  "endfunction\n",
+                  "    call Init()\n    call Twice()\n"),
+         kJass,
+         {"registered|p|-a|true|Init|5||4|yes", "registered|q|-b|true|Init|9||1,2,3,4,5,6|yes",
+          "registered|p|-c|true|Twice|15|||yes"}},
+        {"Lua: a local in a for loop, a local host",
+         "function main()\n"
+         "    for i = 0, 3 do\n"
+         "        local p = Player(i)\n"
+         "        TriggerRegisterPlayerChatEvent(t, p, \"-a\", true)\n"
+         "    end\n"
+         "    local host = Player(0)\n"
+         "    TriggerRegisterPlayerChatEvent(t, host, \"-b\", true)\n"
+         "end\n",
+         kLua,
+         {"registered|p|-a|true|main|4||1,2,3,4|yes", "registered|host|-b|true|main|7||1|yes"}},
     });
 }
 
