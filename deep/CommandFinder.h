@@ -30,7 +30,8 @@
 //               enter, not a command of its own. A command whose handler only reads its
 //               arguments (`-cam 2000 lock`) stays registered.
 //   compared    a text the whole message is compared with (==, !=, ~=, either side; a
-//               helper predicate called with the message; a handler table looked up with it).
+//               helper predicate called with the message; a handler table looked up with it,
+//               `t[m]`, or a map's `m:get(k)` / `m:has(k)` whose keys `m:set(k, v)` gave).
 //   prefix      a text the start of the message (or its first word) is compared with:
 //               SubString(m, 0, n), SubStringBJ(m, 1, n), m:sub(1, n), string.find(m, "^..."),
 //               m:match("^(%S+)"), the first of its words (gmatch, a split, a table the

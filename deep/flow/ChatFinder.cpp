@@ -180,14 +180,24 @@ void ChatFinder::findTextCalls(std::string_view name, Shape shape) {
 void ChatFinder::findTableLookups() {
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
         const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::index || n.b == syntax::kNoNode) {
+        // `t[key]`, and a map's `m:get(key)` / `m:has(key)`.
+        NodeIndex keyNode = syntax::kNoNode;
+        if (n.tag == NodeTag::index) {
+            keyNode = n.b;
+        } else if (n.tag == NodeTag::methodCall && flow_.isLua() && tree_.list(n.b).size() == 1) {
+            const std::string_view method = tree_.text(i);
+            if (method == "get" || method == "has") {
+                keyNode = tree_.list(n.b)[0];
+            }
+        }
+        if (keyNode == syntax::kNoNode) {
             continue;
         }
-        const NodeTag keyTag = tree_.node(n.b).tag;
+        const NodeTag keyTag = tree_.node(keyNode).tag;
         if (keyTag == NodeTag::string || keyTag == NodeTag::integer) {
             continue;
         }
-        const Value key = flow_.evaluate(n.b);
+        const Value key = flow_.evaluate(keyNode);
         const Shape looked =
             key.shape & static_cast<Shape>(kWholeEitherCase | kStart | (kStart << 4));
         if (looked != 0) {

@@ -246,6 +246,46 @@ std::uint32_t ValueFlow::keySymbol(NodeIndex key) {
     return symbols_.intern(keyTexts_.back());
 }
 
+LocationId ValueFlow::selfTable(FunctionId in) {
+    constexpr LocationId kUnknownSelf = kNoLocation - 1;
+    if (!lua_ || in == kTopLevel) {
+        return kNoLocation;
+    }
+    if (selfTables_.empty()) {
+        selfTables_.assign(graph_.functionCount(), kUnknownSelf);
+    }
+    if (in >= selfTables_.size()) {
+        return kNoLocation;
+    }
+    if (selfTables_[in] != kUnknownSelf) {
+        return selfTables_[in];
+    }
+    selfTables_[in] = kNoLocation; // while it is worked out (and when it is none)
+    FunctionId f = in;
+    for (std::uint32_t hops = 0; f != kTopLevel && graph_.parameterIndex(f, "self") != 0; ++hops) {
+        f = hops < kMaxPathParts ? graph_.parentOf(f) : kTopLevel;
+    }
+    if (f == kTopLevel) {
+        return kNoLocation;
+    }
+    // The header's path without its last part, and without a `prototype` before that.
+    NodeIndex path = tree_.functionRecord(graph_.functionNode(f)).name;
+    if (path == syntax::kNoNode || tree_.node(path).tag != NodeTag::field) {
+        return kNoLocation;
+    }
+    NodeIndex owner = tree_.node(path).a;
+    if (owner != syntax::kNoNode && tree_.node(owner).tag == NodeTag::field &&
+        tree_.text(owner) == "prototype") {
+        owner = tree_.node(owner).a;
+    }
+    if (owner == syntax::kNoNode || owner == path) {
+        return kNoLocation;
+    }
+    const LocationId table = locationOf(owner, graph_.parentOf(f));
+    selfTables_[in] = table;
+    return table;
+}
+
 LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
     // A path is followed kMaxPathParts deep, from its outermost part inwards.
     for (std::uint32_t depth = 0; depth < kMaxPathParts; ++depth) {
@@ -258,6 +298,13 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
     const syntax::Node& n = tree_.node(expression);
     switch (n.tag) {
     case NodeTag::name:
+        if (lua_ && tree_.text(expression) == "self") {
+            // In a class's method, the class's table.
+            const LocationId table = selfTable(in);
+            if (table != kNoLocation) {
+                return table;
+            }
+        }
         return resolveName(expression, in, nullptr);
     case NodeTag::field: {
         if (n.a == syntax::kNoNode || n.a == expression) {

@@ -3,7 +3,9 @@
 //
 // Locations: each global (JASS global, Lua global name), each local and parameter of each
 // function (by name within the function; Lua names resolve to the innermost function
-// declaring them, so nested functions read their outer function's locals), each field of a
+// declaring them, so nested functions read their outer function's locals; a field of Lua
+// `self` in a method of a class `C` is the field of C's table, so what a constructor
+// stores in `self.cmd` a method reads: instances of a class are not told apart), each field of a
 // location by name (`A.b`, `t["-gg"]`), the elements of an array or table as a whole
 // (`cmds[any]`), the keys of a table as a whole, and each function's return value.
 //
@@ -121,6 +123,10 @@ class ValueFlow {
     LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
     LocationId resultOf(FunctionId f);
     LocationId globalOf(std::uint32_t symbol); // child(0, Sort::name, symbol), kept by symbol
+    // Lua: the table `self` stands for in `in`, when `in` (or the function around it that
+    // declares `self`) is a method of a class path (`C.prototype.m`, `C:m`, `C.m(self)`):
+    // the class's own table C. Else kNoLocation.
+    LocationId selfTable(FunctionId in);
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
     // The symbol of node i's main token: each token is hashed once, on first use.
     std::uint32_t symbolOfNode(NodeIndex i) {
@@ -185,6 +191,7 @@ class ValueFlow {
     std::vector<char> notText_;
     // Each function's parameter locations (Lua methods: `self` first), in runs by function.
     std::vector<LocationId> parameterLocations_;
+    std::vector<LocationId> selfTables_; // by function, once worked out (kUnknownSelf before)
     std::vector<std::uint32_t> parameterBegin_;
     FlatMap64 literals_; // string literal node -> its text set
     std::vector<Value> values_;

@@ -153,6 +153,14 @@ void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
     if (lua_ && tree_.node(call).tag == NodeTag::call && graph_.callees(call).empty()) {
         flowTableInsert(call, in);
     }
+    if (lua_ && tree_.node(call).tag == NodeTag::methodCall && nodeText(tree_, call) == "set" &&
+        tree_.list(tree_.node(call).b).size() == 2) {
+        // A map's `m:set(key, value)` (TypeScript's Map): the key is one of m's keys.
+        const LocationId map = locationOf(tree_.node(call).a, in);
+        if (map != kNoLocation) {
+            addFlow(child(map, Sort::keys, 0), FlowKind::expression, argumentAt(call, 1), in);
+        }
+    }
     for (const FunctionId f : graph_.callees(call)) {
         const std::uint32_t first = parameterBegin_[f];
         for (std::uint32_t p = first; p < parameterBegin_[f + 1]; ++p) {

@@ -193,6 +193,21 @@ Value ValueFlow::evalIndex(NodeIndex expression, FunctionId in, std::uint32_t de
     if (n.a == syntax::kNoNode || depth > kMaxExpressionDepth) {
         return topValue();
     }
+    const NodeTag objectTag = tree_.node(n.a).tag;
+    if (objectTag == NodeTag::call || objectTag == NodeTag::methodCall) {
+        // `__TS__StringSplit(msg, " ")[1]`, `split(msg)[2]`: an element of what it returns.
+        constexpr Shape kAnyWords = kWords | (kWords << 4);
+        const Value list = eval(n.a, in, depth + 1);
+        Value v = elementsOfCall(n.a, in);
+        v.shape = elementsOf(v.shape, position) | elementsOf(list.shape & kAnyWords, position);
+        if (v.param == kNoParam && list.paramIndex() >= 0 && (list.paramShape & kAnyWords) != 0) {
+            v.param = list.param;
+            v.paramShape = elementsOf(list.paramShape & kAnyWords, position);
+        } else {
+            v.paramShape = elementsOf(v.paramShape, position);
+        }
+        return v;
+    }
     const LocationId base = locationOf(n.a, in);
     if (base == kNoLocation) {
         return topValue();

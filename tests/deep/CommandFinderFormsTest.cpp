@@ -248,9 +248,41 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInLua) {
          "end\n",
          kLua,
          {"prefix||-cam||onChat|9|h:onChat|p:1", "prefix||-hp||onChat|11|h:onChat|p:1",
-          "prefix||-kick||onChat|14|h:onChat|p:1",
-          "prefix||-give||onChat|16|anyCase|h:onChat|p:1", "part||gold||onChat|16|h:onChat|p:1",
-          "dispatch|" P "1||false|main|21|h:onChat|p:1"}},
+          "prefix||-kick||onChat|14|h:onChat|p:1", "prefix||-give||onChat|16|anyCase|h:onChat|p:1",
+          "part||gold||onChat|16|h:onChat|p:1", "dispatch|" P "1||false|main|21|h:onChat|p:1"}},
+        {"class fields through self, maps with set/get/has, an element of a call's result",
+         "local handlers = __TS__New(Map)\n"
+         "handlers:set(\"-gold\", function(____, p) end)\n"
+         "Cls = __TS__Class()\n"
+         "function Cls.prototype.____constructor(self)\n"
+         "    self.cmd = \"-abc\"\n"
+         "    self.cmds = {}\n"
+         "    self.cmds[\"-keys\"] = true\n"
+         "    self.map = __TS__New(Map)\n"
+         "    self.map:set(\"-mapkey\", 1)\n"
+         "end\n"
+         "function Cls.prototype.run(self)\n"
+         "    local msg = GetEventPlayerChatString()\n"
+         "    if msg == self.cmd then end\n"
+         "    if self.cmds[msg] then end\n"
+         "    if self.map:has(msg) then end\n"
+         "    local h = handlers:get(__TS__StringSplit(msg, \" \")[1])\n"
+         "    if GetUnitName(GetTriggerUnit()) == self.cmd then end\n"
+         "    if __TS__StringSplit(msg, \" \")[2] == \"all\" then end\n"
+         "end\n"
+         "function main()\n"
+         "    local o = __TS__New(Cls)\n"
+         "    local t = CreateTrigger()\n"
+         "    TriggerRegisterPlayerChatEvent(t, Player(1), \"-\", false)\n"
+         "    TriggerAddAction(t, function() o:run() end)\n"
+         "end\n",
+         kLua,
+         {"compared||-abc||Cls.prototype.run|13|h:main|p:2",
+          "compared||-keys||Cls.prototype.run|14|h:main|p:2",
+          "compared||-mapkey||Cls.prototype.run|15|h:main|p:2",
+          "prefix||-gold||Cls.prototype.run|16|h:main|p:2",
+          "part||all||Cls.prototype.run|18|h:main|p:2",
+          "dispatch|" P "2|-|false|main|23|h:main|p:2"}},
     });
 }
 
