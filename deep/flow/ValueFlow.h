@@ -111,6 +111,8 @@ class ValueFlow {
     LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
     LocationId resultOf(FunctionId f);
     LocationId globalOf(std::uint32_t symbol); // child(0, Sort::name, symbol), kept by symbol
+    LocationId scopeName(FunctionId scope, std::uint32_t symbol); // the name in a scope
+    LocationId newLocation(LocationId parent);
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
     // The symbol of node i's main token: each token is hashed once, on first use.
     std::uint32_t symbolOfNode(NodeIndex i) {
@@ -125,7 +127,8 @@ class ValueFlow {
         return cached;
     }
     std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
-    void declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
+    // Declares `symbol` in `scope` (a parameter at `parameter`, else -1); returns its location.
+    LocationId declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
     void markType(LocationId location, bool text);
     bool jassReturnsText(FunctionId f) const;
     // JASS: whether a declaration whose type token is `typeToken - 1` is a string (true
@@ -159,24 +162,38 @@ class ValueFlow {
     Interner symbols_;
     std::vector<std::uint32_t> tokenSymbols_; // token -> symbol, or Interner::kAbsent
     std::deque<std::string> keyTexts_;        // decoded string keys the symbols point into
-    // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
-    FlatMap64 declared_;
-    std::vector<char> declaredSomewhere_; // by symbol: whether any scope declares it
-    std::vector<LocationId> globals_;     // by symbol: its global's location, once made
-    FlatMap64 children_;                  // (parent, sort, symbol) -> location
-    // Each name node's location and parameter position, worked out once.
+    // Everything the fixpoint keeps per location, in one record.
+    struct Location {
+        Value value;
+        FunctionId owner;
+        std::uint32_t firstDependent;
+        std::uint32_t lastReader;
+        LocationId element = kNoLocation; // child(this, Sort::element), once made
+        LocationId keys = kNoLocation;    // child(this, Sort::keys), once made
+        std::int16_t parameter = -1;      // a scope's name: its parameter position
+        bool notText = false;             // JASS: declared with a type other than string
+    };
+    std::vector<Location> locations_;
+    // The names of the scopes (functions and the Lua top level) that declaringScope_ does
+    // not hold: (scope, symbol) -> location, with kDeclaredBit set when the scope declares
+    // the name.
+    FlatMap64 scopeNames_;
+    // By symbol: the one scope declaring it and that name's location (kNoScope: none, and
+    // kManyScopes: more than one, then scopeNames_ tells), so that most names resolve
+    // without a hash lookup.
+    std::vector<FunctionId> declaringScope_;
+    std::vector<LocationId> declaredLocation_;
+    std::vector<LocationId> globals_; // by symbol: its global's location, once made
+    std::vector<LocationId> results_; // by function: its result's location, once made
+    FlatMap64 fields_;                // (parent, symbol) -> the field's location
+    // Each name node's location and parameter position, and each field and index node's
+    // location, worked out once.
     std::vector<LocationId> nameLocations_;
     std::vector<std::int16_t> nameParameters_;
-    // JASS: locations declared with a type other than string (nothing flows into them).
-    std::vector<char> notText_;
     // Each function's parameter locations (Lua methods: `self` first), in runs by function.
     std::vector<LocationId> parameterLocations_;
     std::vector<std::uint32_t> parameterBegin_;
     FlatMap64 literals_; // string literal node -> its text set
-    std::vector<Value> values_;
-    std::vector<FunctionId> owners_;
-    std::vector<std::uint32_t> firstDependent_;
-    std::vector<std::uint32_t> lastReader_;
     std::vector<Dependent> dependents_;
     std::vector<Flow> flows_;
     std::uint32_t recording_ = 0xFFFFFFFFu; // the flow whose reads are being noted

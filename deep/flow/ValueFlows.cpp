@@ -145,7 +145,7 @@ void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
         const std::uint32_t first = parameterBegin_[f];
         for (std::uint32_t p = first; p < parameterBegin_[f + 1]; ++p) {
             const LocationId target = parameterLocations_[p];
-            if (notText_[target] != 0) {
+            if (target == kNoLocation || locations_[target].notText) {
                 continue; // JASS: not a string parameter
             }
             const NodeIndex argument = argumentAt(call, p - first);
