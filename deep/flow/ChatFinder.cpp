@@ -75,12 +75,15 @@ void ChatFinder::emitText(NodeIndex at, Shape shape, std::string_view text) {
         return; // a list of words is compared with nothing
     }
     const bool anyCase = (shape & bit) == 0;
-    const auto [it, added] =
-        comparisonAt_.try_emplace(std::make_tuple(at, kind, anyCase), uses_.comparisons.size());
+    const std::uint64_t key = (static_cast<std::uint64_t>(at) << 16) |
+                              (static_cast<std::uint64_t>(kind) << 1) | (anyCase ? 1u : 0u);
+    bool added = false;
+    const std::uint32_t index =
+        comparisonAt_.findOrAdd(key, static_cast<std::uint32_t>(uses_.comparisons.size()), added);
     if (added) {
         uses_.comparisons.push_back(Comparison{at, kind, anyCase, {}});
     }
-    auto& texts = uses_.comparisons[it->second].texts;
+    auto& texts = uses_.comparisons[index].texts;
     if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
         texts.emplace_back(text);
     }

@@ -30,7 +30,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -89,7 +88,8 @@ class ChatFinder {
     const ProgramGraph& graph_;
     const TriggerStrings& strings_;
     ChatUses uses_;
-    std::map<std::tuple<NodeIndex, CommandKind, bool>, std::size_t> comparisonAt_;
+    // (node, kind, anyCase) -> its comparison in uses_.comparisons (comparisonKey).
+    FlatMap64 comparisonAt_;
     std::vector<Helper> helpers_;
     std::set<std::tuple<FunctionId, std::uint32_t, Shape, std::uint32_t, Shape>> helperSeen_;
     std::vector<std::uint32_t> helpersPerFunction_;
