@@ -37,7 +37,6 @@ ValueFlow::ValueFlow(const ProgramGraph& graph)
     locations_.reserve(expected);
     nameLocations_.assign(tree_.nodeCount(), kUnresolved);
     nameParameters_.assign(tree_.nodeCount(), -1);
-    tokenSymbols_.assign(tree_.tokenCount(), Interner::kAbsent);
     // Roots: 0 the globals, 1 + f each function's scope, then the top level's scope.
     const std::size_t roots = graph_.functionCount() + 2;
     locations_.resize(roots, Location{Value{}, kNoOwner, kNoFlow, kNoFlow});
@@ -230,15 +229,18 @@ void ValueFlow::collectDeclarations() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if ((n.flags & syntax::kLocal) != 0) {
-                declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b));
+                noteDeclared(
+                    i, declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b)));
             } else if (!lua_) {
-                markType(child(0, Sort::name, symbolOfNode(i)), isTextTyped(i, n.b));
+                const LocationId global = globalOf(symbolOfNode(i));
+                markType(global, isTextTyped(i, n.b));
+                noteDeclared(i, global);
             }
             break;
         case NodeTag::localAssign:
         case NodeTag::genericFor:
             for (const std::uint32_t name : tree_.list(n.a)) {
-                declare(graph_.enclosing(i), symbolOfNode(name), -1);
+                noteDeclared(name, declare(graph_.enclosing(i), symbolOfNode(name), -1));
             }
             break;
         case NodeTag::numericFor:
@@ -248,6 +250,21 @@ void ValueFlow::collectDeclarations() {
             break;
         }
     }
+}
+
+void ValueFlow::noteDeclared(NodeIndex node, LocationId location) {
+    // Parameters are all declared before the statements are, so the position is final.
+    if (node < nameLocations_.size() && location != kNoLocation) {
+        nameLocations_[node] = location;
+        nameParameters_[node] = locations_[location].parameter;
+    }
+}
+
+LocationId ValueFlow::declaredAt(NodeIndex node, FunctionId in, bool local) {
+    if (node < nameLocations_.size() && nameLocations_[node] != kUnresolved) {
+        return nameLocations_[node];
+    }
+    return child(local ? scopeRoot(in) : 0, Sort::name, symbolOfNode(node));
 }
 
 LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter) {
@@ -379,10 +396,24 @@ void ValueFlow::addFlow(LocationId target, FlowKind kind, std::uint32_t source, 
 }
 
 void ValueFlow::solve() {
+    // Only flows change a location's value. A copy from a location that no flow feeds
+    // (the elements of a table nobody fills, most of them) stays empty for good: it is
+    // never run, and notes no reads.
+    std::vector<char> fed(locations_.size(), 0);
+    for (const Flow& flow : flows_) {
+        fed[flow.target] = 1;
+    }
+    const auto feeds = [&](LocationId l) { return l != kNoLocation && fed[l] != 0; };
     std::vector<std::uint32_t> queue;
     queue.reserve(flows_.size());
     std::vector<char> queued(flows_.size(), 1);
     for (std::uint32_t k = 0; k < flows_.size(); ++k) {
+        const Flow& flow = flows_[k];
+        if ((flow.kind == FlowKind::copy && !feeds(flow.source)) ||
+            (flow.kind == FlowKind::elements && !feeds(flow.source) &&
+             !feeds(locations_[flow.source].element))) {
+            continue;
+        }
         queue.push_back(k);
     }
     // A FIFO over a growing vector: its front advances, its memory is bounded by the total

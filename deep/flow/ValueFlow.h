@@ -114,18 +114,14 @@ class ValueFlow {
     LocationId scopeName(FunctionId scope, std::uint32_t symbol); // the name in a scope
     LocationId newLocation(LocationId parent);
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
-    // The symbol of node i's main token: each token is hashed once, on first use.
-    std::uint32_t symbolOfNode(NodeIndex i) {
-        const syntax::TokenIndex t = tree_.node(i).token;
-        if (t >= tokenSymbols_.size()) {
-            return symbolOf(std::string_view{});
-        }
-        std::uint32_t& cached = tokenSymbols_[t];
-        if (cached == Interner::kAbsent) {
-            cached = symbolOf(tree_.token(t).text(tree_.script()));
-        }
-        return cached;
-    }
+    // The symbol of node i's main token. Each node is looked at once: name, field and index
+    // nodes keep their location (nameLocations_), declarations theirs (noteDeclared).
+    std::uint32_t symbolOfNode(NodeIndex i) { return symbolOf(tree_.text(i)); }
+    // Notes the location a declaring node (a JASS varDecl, a Lua local's name) declares.
+    void noteDeclared(NodeIndex node, LocationId location);
+    // The location a declaring node declares: the noted one, else the name in `in`'s scope
+    // (`local`) or the global.
+    LocationId declaredAt(NodeIndex node, FunctionId in, bool local);
     std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
     // Declares `symbol` in `scope` (a parameter at `parameter`, else -1); returns its location.
     LocationId declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
@@ -160,8 +156,7 @@ class ValueFlow {
     bool lua_;
     TextStore texts_;
     Interner symbols_;
-    std::vector<std::uint32_t> tokenSymbols_; // token -> symbol, or Interner::kAbsent
-    std::deque<std::string> keyTexts_;        // decoded string keys the symbols point into
+    std::deque<std::string> keyTexts_; // decoded string keys the symbols point into
     // Everything the fixpoint keeps per location, in one record.
     struct Location {
         Value value;
@@ -186,8 +181,8 @@ class ValueFlow {
     std::vector<LocationId> globals_; // by symbol: its global's location, once made
     std::vector<LocationId> results_; // by function: its result's location, once made
     FlatMap64 fields_;                // (parent, symbol) -> the field's location
-    // Each name node's location and parameter position, and each field and index node's
-    // location, worked out once.
+    // Each name node's location and parameter position, each field and index node's
+    // location, and each declaring node's location, worked out once.
     std::vector<LocationId> nameLocations_;
     std::vector<std::int16_t> nameParameters_;
     // Each function's parameter locations (Lua methods: `self` first), in runs by function.

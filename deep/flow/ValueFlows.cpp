@@ -14,17 +14,14 @@ void ValueFlow::buildFlows() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if (n.a != syntax::kNoNode) {
-                const std::uint32_t symbol = symbolOfNode(i);
-                const bool local = (n.flags & syntax::kLocal) != 0;
-                flowInto(child(local ? scopeRoot(in) : 0, Sort::name, symbol), n.a, in, 0);
+                flowInto(declaredAt(i, in, (n.flags & syntax::kLocal) != 0), n.a, in, 0);
             }
             break;
         case NodeTag::localAssign: {
             const auto names = tree_.list(n.a);
             const auto values = tree_.list(n.b);
             for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) {
-                const LocationId target = child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
-                flowInto(target, values[k], in, 0);
+                flowInto(declaredAt(names[k], in, true), values[k], in, 0);
             }
             break;
         }
@@ -165,9 +162,7 @@ void ValueFlow::flowGenericFor(NodeIndex loop, FunctionId in) {
     if (names.empty() || exprs.empty()) {
         return;
     }
-    const auto local = [&](std::size_t k) {
-        return child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
-    };
+    const auto local = [&](std::size_t k) { return declaredAt(names[k], in, true); };
     const NodeIndex e = exprs[0];
     const syntax::Node& call = tree_.node(e);
     if (call.tag == NodeTag::call && graph_.callees(e).empty() &&

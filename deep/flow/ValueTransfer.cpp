@@ -105,9 +105,20 @@ Value ValueFlow::literalValue(NodeIndex literal) {
     bool added = false;
     std::uint32_t& set = literals_.findOrAdd(literal, kNoTexts, added);
     if (added) {
-        std::string text;
-        stringLiteral(literal, text);
-        set = texts_.single(text); // nothing is added to literals_ in between
+        // A quoted literal without a backslash is its text between the quotes as written
+        // (what the decoders give for it): no copy needed. Nothing is added to literals_
+        // in between.
+        const Token& t = tree_.token(tree_.node(literal).token);
+        const std::string_view written = t.text(tree_.script());
+        const std::size_t close = (t.flags & kUnterminated) == 0 ? 1 : 0;
+        if (t.kind != TokenKind::longString && written.size() >= 1 + close &&
+            written.find('\\') == std::string_view::npos) {
+            set = texts_.single(written.substr(1, written.size() - 1 - close));
+        } else {
+            std::string text;
+            stringLiteral(literal, text);
+            set = texts_.single(text);
+        }
     }
     return Value{set, 0, kNoParam, 0};
 }
