@@ -116,11 +116,24 @@ void ChatFinder::compareSides(NodeIndex at, const Value& left, const Value& righ
 }
 
 void ChatFinder::findComparisons() {
+    // The operators' tokens lie scattered through the token list: the binary nodes are
+    // gathered first, so that each one's token is asked for some nodes before it is read.
+    std::vector<NodeIndex> binaries;
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
-        const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::binary) {
-            continue;
+        if (tree_.node(i).tag == NodeTag::binary) {
+            binaries.push_back(i);
         }
+    }
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < binaries.size(); ++k) {
+        if (k + kAhead < binaries.size()) {
+            const syntax::TokenIndex ahead = tree_.node(binaries[k + kAhead]).token;
+            if (ahead < tree_.tokenCount()) {
+                __builtin_prefetch(&tree_.token(ahead));
+            }
+        }
+        const NodeIndex i = binaries[k];
+        const syntax::Node& n = tree_.node(i);
         const Token& op = tree_.token(n.token);
         if (!op.is(Punct::equal) && !op.is(Punct::notEqual)) {
             continue;

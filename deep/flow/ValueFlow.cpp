@@ -224,7 +224,14 @@ void ValueFlow::collectDeclarations() {
         }
     }
     parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    const auto declaring = [](NodeTag tag) {
+        return tag == NodeTag::varDecl || tag == NodeTag::localAssign ||
+               tag == NodeTag::genericFor || tag == NodeTag::numericFor;
+    };
+    const std::vector<NodeIndex> nodes = nodesWhere(declaring);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        prefetchAhead(nodes, k);
+        const NodeIndex i = nodes[k];
         const syntax::Node& n = tree_.node(i);
         switch (n.tag) {
         case NodeTag::varDecl:
@@ -248,6 +255,25 @@ void ValueFlow::collectDeclarations() {
             break;
         default:
             break;
+        }
+    }
+}
+
+void ValueFlow::prefetchAhead(const std::vector<NodeIndex>& nodes, std::size_t k) const {
+    // The nodes a pass works on are a scattered few, and each one's first miss is its main
+    // token, then the name it spells: both are asked for some nodes ahead.
+    constexpr std::size_t kTokenAhead = 8;
+    constexpr std::size_t kTextAhead = 4;
+    if (k + kTokenAhead < nodes.size()) {
+        const syntax::TokenIndex t = tree_.node(nodes[k + kTokenAhead]).token;
+        if (t < tree_.tokenCount()) {
+            __builtin_prefetch(&tree_.token(t));
+        }
+    }
+    if (k + kTextAhead < nodes.size()) {
+        const syntax::TokenIndex t = tree_.node(nodes[k + kTextAhead]).token;
+        if (t < tree_.tokenCount() && tree_.token(t).begin < tree_.script().size()) {
+            __builtin_prefetch(tree_.script().data() + tree_.token(t).begin);
         }
     }
 }

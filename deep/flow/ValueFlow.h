@@ -131,6 +131,18 @@ class ValueFlow {
     // when there is no type: Lua, a broken declaration).
     bool isTextTyped(NodeIndex declaration, std::uint32_t typeToken) const;
     void collectDeclarations();
+    // The nodes (past the chunk) whose tag passes `wanted`, in node order.
+    template <class Wanted> std::vector<NodeIndex> nodesWhere(Wanted wanted) const {
+        std::vector<NodeIndex> out;
+        for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+            if (wanted(tree_.node(i).tag)) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+    // Starts loading the main token and text of nodes[k + a few] (passes over nodes).
+    void prefetchAhead(const std::vector<NodeIndex>& nodes, std::size_t k) const;
 
     // Flows (ValueFlow.cpp, ValueFlows.cpp).
     void buildFlows();
