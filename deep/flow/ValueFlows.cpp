@@ -8,7 +8,15 @@ using syntax::NodeTag;
 
 void ValueFlow::buildFlows() {
     flows_.reserve(tree_.nodeCount() / 8 + 16);
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    const auto flowing = [](NodeTag tag) {
+        return tag == NodeTag::varDecl || tag == NodeTag::localAssign || tag == NodeTag::assign ||
+               tag == NodeTag::returnStatement || tag == NodeTag::call ||
+               tag == NodeTag::methodCall || tag == NodeTag::genericFor;
+    };
+    const std::vector<NodeIndex> nodes = nodesWhere(flowing);
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+        prefetchAhead(nodes, at);
+        const NodeIndex i = nodes[at];
         const syntax::Node& n = tree_.node(i);
         const FunctionId in = graph_.enclosing(i);
         switch (n.tag) {
