@@ -120,8 +120,11 @@ void ChatFinder::findComparisons() {
     // gathered first, so that each one's token is asked for some nodes before it is read.
     std::vector<NodeIndex> binaries;
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
-        if (tree_.node(i).tag == NodeTag::binary) {
+        const NodeTag tag = tree_.node(i).tag;
+        if (tag == NodeTag::binary) {
             binaries.push_back(i);
+        } else if (tag == NodeTag::index && flow_.isLua()) {
+            indexes_.push_back(i); // for findTableLookups, which runs later
         }
     }
     constexpr std::size_t kAhead = 8;
@@ -194,9 +197,9 @@ void ChatFinder::findTextCalls(std::string_view name, Shape shape) {
 }
 
 void ChatFinder::findTableLookups() {
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    for (const NodeIndex i : indexes_) {
         const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::index || n.b == syntax::kNoNode) {
+        if (n.b == syntax::kNoNode) {
             continue;
         }
         const NodeTag keyTag = tree_.node(n.b).tag;
