@@ -75,12 +75,15 @@ void ChatFinder::emitText(NodeIndex at, Shape shape, std::string_view text) {
         return; // a list of words is compared with nothing
     }
     const bool anyCase = (shape & bit) == 0;
-    const auto [it, added] =
-        comparisonAt_.try_emplace(std::make_tuple(at, kind, anyCase), uses_.comparisons.size());
+    const std::uint64_t key = (static_cast<std::uint64_t>(at) << 16) |
+                              (static_cast<std::uint64_t>(kind) << 1) | (anyCase ? 1u : 0u);
+    bool added = false;
+    const std::uint32_t index =
+        comparisonAt_.findOrAdd(key, static_cast<std::uint32_t>(uses_.comparisons.size()), added);
     if (added) {
         uses_.comparisons.push_back(Comparison{at, kind, anyCase, {}});
     }
-    auto& texts = uses_.comparisons[it->second].texts;
+    auto& texts = uses_.comparisons[index].texts;
     if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
         texts.emplace_back(text);
     }
@@ -113,11 +116,27 @@ void ChatFinder::compareSides(NodeIndex at, const Value& left, const Value& righ
 }
 
 void ChatFinder::findComparisons() {
+    // The operators' tokens lie scattered through the token list: the binary nodes are
+    // gathered first, so that each one's token is asked for some nodes before it is read.
+    std::vector<NodeIndex> binaries;
     for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
-        const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::binary) {
-            continue;
+        const NodeTag tag = tree_.node(i).tag;
+        if (tag == NodeTag::binary) {
+            binaries.push_back(i);
+        } else if ((tag == NodeTag::index || tag == NodeTag::methodCall) && flow_.isLua()) {
+            indexes_.push_back(i); // for findTableLookups, which runs later
         }
+    }
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < binaries.size(); ++k) {
+        if (k + kAhead < binaries.size()) {
+            const syntax::TokenIndex ahead = tree_.node(binaries[k + kAhead]).token;
+            if (ahead < tree_.tokenCount()) {
+                __builtin_prefetch(&tree_.token(ahead));
+            }
+        }
+        const NodeIndex i = binaries[k];
+        const syntax::Node& n = tree_.node(i);
         const Token& op = tree_.token(n.token);
         if (!op.is(Punct::equal) && !op.is(Punct::notEqual)) {
             continue;
@@ -178,7 +197,7 @@ void ChatFinder::findTextCalls(std::string_view name, Shape shape) {
 }
 
 void ChatFinder::findTableLookups() {
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    for (const NodeIndex i : indexes_) {
         const syntax::Node& n = tree_.node(i);
         // `t[key]`, and a map's `m:get(key)` / `m:has(key)`.
         NodeIndex keyNode = syntax::kNoNode;

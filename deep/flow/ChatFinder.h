@@ -30,7 +30,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -71,7 +70,7 @@ class ChatFinder {
     void compareSides(NodeIndex at, const Value& left, const Value& right);
     void findPatternCalls(std::string_view name);
     void findTextCalls(std::string_view name, Shape shape);
-    void findTableLookups();
+    void findTableLookups(); // after findComparisons
     void emit(NodeIndex at, Shape shape, TextSetId texts);
     void emitText(NodeIndex at, Shape shape, std::string_view text);
 
@@ -89,7 +88,10 @@ class ChatFinder {
     const ProgramGraph& graph_;
     const TriggerStrings& strings_;
     ChatUses uses_;
-    std::map<std::tuple<NodeIndex, CommandKind, bool>, std::size_t> comparisonAt_;
+    // (node, kind, anyCase) -> its comparison in uses_.comparisons (comparisonKey).
+    FlatMap64 comparisonAt_;
+    std::vector<NodeIndex>
+        indexes_; // Lua index and method call nodes, gathered by findComparisons' pass
     std::vector<Helper> helpers_;
     std::set<std::tuple<FunctionId, std::uint32_t, Shape, std::uint32_t, Shape>> helperSeen_;
     std::vector<std::uint32_t> helpersPerFunction_;

@@ -15,9 +15,12 @@ namespace {
 // The owner of locations that no function owns (globals): a parameter tag
 // never survives being stored there.
 constexpr FunctionId kNoOwner = 0xFFFFFFFEu;
+// declaringScope_ entries besides a scope (kTopLevel is one).
+constexpr FunctionId kNoScope = 0xFFFFFFFDu;
+constexpr FunctionId kManyScopes = 0xFFFFFFFCu;
 constexpr std::uint32_t kNoFlow = 0xFFFFFFFFu;
 constexpr std::uint32_t kSymbolBits = 29;
-constexpr std::uint32_t kDeclared = 0x80000000u;
+constexpr std::uint32_t kDeclaredBit = 0x80000000u;
 constexpr LocationId kUnresolved = 0xFFFFFFFEu;
 
 std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
@@ -28,24 +31,20 @@ std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
 
 ValueFlow::ValueFlow(const ProgramGraph& graph)
     : graph_(graph), tree_(graph.tree()), lua_(graph.tree().language() == ScriptLanguage::lua),
-      symbols_(tree_.tokenCount() / 16 + 64), declared_(tree_.nodeCount() / 16 + 16),
-      children_(tree_.nodeCount() / 8 + 16) {
+      symbols_(tree_.tokenCount() / 16 + 64), scopeNames_(tree_.nodeCount() / 16 + 16),
+      fields_(tree_.nodeCount() / 16 + 16) {
     const std::size_t expected = tree_.nodeCount() / 4 + 64;
-    values_.reserve(expected);
+    locations_.reserve(expected);
     nameLocations_.assign(tree_.nodeCount(), kUnresolved);
     nameParameters_.assign(tree_.nodeCount(), -1);
-    tokenSymbols_.assign(tree_.tokenCount(), Interner::kAbsent);
     // Roots: 0 the globals, 1 + f each function's scope, then the top level's scope.
     const std::size_t roots = graph_.functionCount() + 2;
-    values_.resize(roots);
-    owners_.resize(roots, kNoOwner);
+    locations_.resize(roots, Location{Value{}, kNoOwner, kNoFlow, kNoFlow});
     for (FunctionId f = 0; f < graph_.functionCount(); ++f) {
-        owners_[1 + f] = f;
+        locations_[1 + f].owner = f;
     }
-    owners_[roots - 1] = kTopLevel;
-    firstDependent_.resize(roots, kNoFlow);
-    lastReader_.resize(roots, kNoFlow);
-    notText_.resize(roots, 0);
+    locations_[roots - 1].owner = kTopLevel;
+    results_.assign(graph_.functionCount(), kNoLocation);
     collectDeclarations();
     buildFlows();
 }
@@ -54,62 +53,130 @@ LocationId ValueFlow::scopeRoot(FunctionId f) const {
     return f == kTopLevel ? static_cast<LocationId>(graph_.functionCount() + 1) : 1 + f;
 }
 
+LocationId ValueFlow::newLocation(LocationId parent) {
+    const FunctionId owner = locations_[parent].owner;
+    locations_.push_back(Location{Value{}, owner, kNoFlow, kNoFlow});
+    return static_cast<LocationId>(locations_.size() - 1);
+}
+
 LocationId ValueFlow::child(LocationId parent, Sort sort, std::uint32_t symbol) {
     if (parent == kNoLocation || symbol >= (1u << kSymbolBits)) {
         return kNoLocation;
     }
+    const auto roots = static_cast<LocationId>(graph_.functionCount() + 2);
+    if (sort == Sort::element || sort == Sort::keys) {
+        LocationId made =
+            sort == Sort::element ? locations_[parent].element : locations_[parent].keys;
+        if (made == kNoLocation) {
+            made = newLocation(parent);
+            (sort == Sort::element ? locations_[parent].element : locations_[parent].keys) = made;
+        }
+        return made;
+    }
+    if (sort == Sort::name && parent == 0) {
+        return globalOf(symbol);
+    }
+    if (sort == Sort::name && parent < roots) {
+        return scopeName(parent + 1 == roots ? kTopLevel : parent - 1, symbol);
+    }
     const std::uint64_t key = (static_cast<std::uint64_t>(parent) << 32) |
                               (static_cast<std::uint64_t>(sort) << kSymbolBits) | symbol;
     bool added = false;
-    const LocationId id = children_.findOrAdd(key, static_cast<LocationId>(values_.size()), added);
+    std::uint32_t& slot = fields_.findOrAdd(key, 0, added);
     if (added) {
-        values_.emplace_back();
-        owners_.push_back(owners_[parent]);
-        firstDependent_.push_back(kNoFlow);
-        lastReader_.push_back(kNoFlow);
-        notText_.push_back(0);
+        slot = newLocation(parent); // newLocation leaves fields_ as it is
     }
-    return id;
+    return slot;
+}
+
+LocationId ValueFlow::scopeName(FunctionId scope, std::uint32_t symbol) {
+    if (symbol < declaringScope_.size() && declaringScope_[symbol] == scope) {
+        return declaredLocation_[symbol];
+    }
+    bool added = false;
+    std::uint32_t& slot = scopeNames_.findOrAdd(scopedKey(scope, symbol), 0, added);
+    if (added) {
+        slot = newLocation(scopeRoot(scope));
+    }
+    return slot & ~kDeclaredBit;
 }
 
 LocationId ValueFlow::globalOf(std::uint32_t symbol) {
+    if (symbol >= (1u << kSymbolBits)) {
+        return kNoLocation;
+    }
     if (symbol >= globals_.size()) {
         globals_.resize(std::max<std::size_t>(symbol + 1u, globals_.size() * 2), kNoLocation);
     }
-    LocationId& cached = globals_[symbol];
-    if (cached == kNoLocation) {
-        cached = child(0, Sort::name, symbol);
+    if (globals_[symbol] == kNoLocation) {
+        globals_[symbol] = newLocation(0);
     }
-    return cached;
+    return globals_[symbol];
 }
 
 LocationId ValueFlow::resultOf(FunctionId f) {
-    return f == kTopLevel ? kNoLocation : child(scopeRoot(f), Sort::result, 0);
+    if (f >= results_.size()) {
+        return kNoLocation;
+    }
+    if (results_[f] == kNoLocation) {
+        results_[f] = newLocation(scopeRoot(f));
+    }
+    return results_[f];
 }
 
-void ValueFlow::declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text) {
-    const std::uint32_t info =
-        kDeclared | (parameter >= 0 && static_cast<std::uint32_t>(parameter) < 0x7FFF
-                         ? static_cast<std::uint32_t>(parameter) + 1
-                         : 0u);
-    if (symbol >= declaredSomewhere_.size()) {
-        declaredSomewhere_.resize(
-            std::max<std::size_t>(symbol + 1u, declaredSomewhere_.size() * 2));
+LocationId ValueFlow::declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text) {
+    if (symbol >= (1u << kSymbolBits)) {
+        return kNoLocation;
     }
-    declaredSomewhere_[symbol] = 1;
-    bool added = false;
-    std::uint32_t& slot = declared_.findOrAdd(scopedKey(scope, symbol), info, added);
-    if (!added && parameter >= 0) {
-        slot = info;
+    if (symbol >= declaringScope_.size()) {
+        const std::size_t size = std::max<std::size_t>(symbol + 1u, declaringScope_.size() * 2);
+        declaringScope_.resize(size, kNoScope);
+        declaredLocation_.resize(size, kNoLocation);
+    }
+    // A name one scope declares lives in declaringScope_ alone; scopeNames_ holds the
+    // names that several scopes declare (every scope's entry, the first one's included).
+    // All declarations come before any other look at a scope's names (the constructor's
+    // order), so no plain entry of scopeNames_ stands for a name declared later.
+    const FunctionId only = declaringScope_[symbol];
+    LocationId location = kNoLocation;
+    bool first = false;
+    if (only == kNoScope) {
+        location = newLocation(scopeRoot(scope));
+        declaringScope_[symbol] = scope;
+        declaredLocation_[symbol] = location;
+        first = true;
+    } else if (only == scope) {
+        location = declaredLocation_[symbol];
+    } else {
+        if (only != kManyScopes) {
+            bool added = false;
+            scopeNames_.findOrAdd(scopedKey(only, symbol), declaredLocation_[symbol] | kDeclaredBit,
+                                  added);
+            declaringScope_[symbol] = kManyScopes;
+        }
+        bool added = false;
+        std::uint32_t& slot = scopeNames_.findOrAdd(scopedKey(scope, symbol), 0, added);
+        if (added) {
+            slot = newLocation(scopeRoot(scope));
+        }
+        first = (slot & kDeclaredBit) == 0;
+        slot |= kDeclaredBit;
+        location = slot & ~kDeclaredBit;
+    }
+    // The position of the last declaration as a parameter; a later plain one keeps it.
+    if (first || parameter >= 0) {
+        locations_[location].parameter =
+            parameter >= 0 && parameter < 0x7FFF ? static_cast<std::int16_t>(parameter) : -1;
     }
     if (!lua_) {
-        markType(child(scopeRoot(scope), Sort::name, symbol), text);
+        markType(location, text);
     }
+    return location;
 }
 
 void ValueFlow::markType(LocationId location, bool text) {
     if (location != kNoLocation && !text) {
-        notText_[location] = 1;
+        locations_[location].notText = true;
     }
 }
 
@@ -141,12 +208,11 @@ void ValueFlow::collectDeclarations() {
         int position = 0;
         parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
         if ((fn.flags & syntax::kMethod) != 0) {
-            declare(f, symbolOf("self"), position++);
-            parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOf("self")));
+            parameterLocations_.push_back(declare(f, symbolOf("self"), position++));
         }
         for (const std::uint32_t param : tree_.list(fn.a)) {
-            declare(f, symbolOfNode(param), position++, isTextTyped(param, tree_.node(param).a));
-            parameterLocations_.push_back(child(scopeRoot(f), Sort::name, symbolOfNode(param)));
+            parameterLocations_.push_back(declare(f, symbolOfNode(param), position++,
+                                                  isTextTyped(param, tree_.node(param).a)));
         }
         if (!lua_ && !jassReturnsText(f)) {
             markType(resultOf(f), false);
@@ -158,20 +224,30 @@ void ValueFlow::collectDeclarations() {
         }
     }
     parameterBegin_.push_back(static_cast<std::uint32_t>(parameterLocations_.size()));
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    const auto declaring = [](NodeTag tag) {
+        return tag == NodeTag::varDecl || tag == NodeTag::localAssign ||
+               tag == NodeTag::genericFor || tag == NodeTag::numericFor;
+    };
+    const std::vector<NodeIndex> nodes = nodesWhere(declaring);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        prefetchAhead(nodes, k);
+        const NodeIndex i = nodes[k];
         const syntax::Node& n = tree_.node(i);
         switch (n.tag) {
         case NodeTag::varDecl:
             if ((n.flags & syntax::kLocal) != 0) {
-                declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b));
+                noteDeclared(
+                    i, declare(graph_.enclosing(i), symbolOfNode(i), -1, isTextTyped(i, n.b)));
             } else if (!lua_) {
-                markType(child(0, Sort::name, symbolOfNode(i)), isTextTyped(i, n.b));
+                const LocationId global = globalOf(symbolOfNode(i));
+                markType(global, isTextTyped(i, n.b));
+                noteDeclared(i, global);
             }
             break;
         case NodeTag::localAssign:
         case NodeTag::genericFor:
             for (const std::uint32_t name : tree_.list(n.a)) {
-                declare(graph_.enclosing(i), symbolOfNode(name), -1);
+                noteDeclared(name, declare(graph_.enclosing(i), symbolOfNode(name), -1));
             }
             break;
         case NodeTag::numericFor:
@@ -181,6 +257,40 @@ void ValueFlow::collectDeclarations() {
             break;
         }
     }
+}
+
+void ValueFlow::prefetchAhead(const std::vector<NodeIndex>& nodes, std::size_t k) const {
+    // The nodes a pass works on are a scattered few, and each one's first miss is its main
+    // token, then the name it spells: both are asked for some nodes ahead.
+    constexpr std::size_t kTokenAhead = 8;
+    constexpr std::size_t kTextAhead = 4;
+    if (k + kTokenAhead < nodes.size()) {
+        const syntax::TokenIndex t = tree_.node(nodes[k + kTokenAhead]).token;
+        if (t < tree_.tokenCount()) {
+            __builtin_prefetch(&tree_.token(t));
+        }
+    }
+    if (k + kTextAhead < nodes.size()) {
+        const syntax::TokenIndex t = tree_.node(nodes[k + kTextAhead]).token;
+        if (t < tree_.tokenCount() && tree_.token(t).begin < tree_.script().size()) {
+            __builtin_prefetch(tree_.script().data() + tree_.token(t).begin);
+        }
+    }
+}
+
+void ValueFlow::noteDeclared(NodeIndex node, LocationId location) {
+    // Parameters are all declared before the statements are, so the position is final.
+    if (node < nameLocations_.size() && location != kNoLocation) {
+        nameLocations_[node] = location;
+        nameParameters_[node] = locations_[location].parameter;
+    }
+}
+
+LocationId ValueFlow::declaredAt(NodeIndex node, FunctionId in, bool local) {
+    if (node < nameLocations_.size() && nameLocations_[node] != kUnresolved) {
+        return nameLocations_[node];
+    }
+    return child(local ? scopeRoot(in) : 0, Sort::name, symbolOfNode(node));
 }
 
 LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter) {
@@ -197,14 +307,22 @@ LocationId ValueFlow::resolveName(NodeIndex name, FunctionId in, int* parameter)
     LocationId location = kNoLocation;
     const std::uint32_t symbol = symbolOfNode(name);
     FunctionId scope = in;
-    // A name no scope declares is a global: the scopes need no look.
-    const bool declared = symbol < declaredSomewhere_.size() && declaredSomewhere_[symbol] != 0;
-    for (std::uint32_t depth = 0; declared && depth <= syntax::kMaxDepth; ++depth) {
-        if (const std::uint32_t* info = declared_.find(scopedKey(scope, symbol))) {
-            if (scope == in) {
-                found = static_cast<int>(*info & 0x7FFFu) - 1;
+    // A name no scope declares is a global: the scopes need no look. A name one scope
+    // declares needs no hash lookup either.
+    const FunctionId only = symbol < declaringScope_.size() ? declaringScope_[symbol] : kNoScope;
+    for (std::uint32_t depth = 0; only != kNoScope && depth <= syntax::kMaxDepth; ++depth) {
+        if (only != kManyScopes) {
+            if (scope == only) {
+                location = declaredLocation_[symbol];
             }
-            location = child(scopeRoot(scope), Sort::name, symbol);
+        } else if (const std::uint32_t* slot = scopeNames_.find(scopedKey(scope, symbol));
+                   slot != nullptr && (*slot & kDeclaredBit) != 0) {
+            location = *slot & ~kDeclaredBit;
+        }
+        if (location != kNoLocation) {
+            if (scope == in) {
+                found = locations_[location].parameter;
+            }
             break;
         }
         if (!lua_ || scope == kTopLevel) {
@@ -296,8 +414,7 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
         expression = n.a;
     }
     const syntax::Node& n = tree_.node(expression);
-    switch (n.tag) {
-    case NodeTag::name:
+    if (n.tag == NodeTag::name) {
         if (lua_ && tree_.text(expression) == "self") {
             // In a class's method, the class's table.
             const LocationId table = selfTable(in);
@@ -306,35 +423,36 @@ LocationId ValueFlow::locationOf(NodeIndex expression, FunctionId in) {
             }
         }
         return resolveName(expression, in, nullptr);
-    case NodeTag::field: {
-        if (n.a == syntax::kNoNode || n.a == expression) {
-            return kNoLocation;
-        }
-        const LocationId base = locationOf(n.a, in);
-        return child(base, Sort::field, symbolOfNode(expression));
     }
-    case NodeTag::index: {
-        if (n.a == syntax::kNoNode || n.a == expression) {
-            return kNoLocation;
-        }
-        const LocationId base = locationOf(n.a, in);
-        if (!lua_) {
-            return base; // a JASS array is one location, its elements
-        }
-        const std::uint32_t key = keySymbol(n.b);
-        return key != Interner::kAbsent ? child(base, Sort::field, key)
-                                        : child(base, Sort::element, 0);
-    }
-    default:
+    if ((n.tag != NodeTag::field && n.tag != NodeTag::index) || n.a == syntax::kNoNode ||
+        n.a == expression) {
         return kNoLocation;
     }
+    // A field or index node, like a name, stands in one function: worked out once.
+    const bool own = expression < nameLocations_.size() && in == graph_.enclosing(expression);
+    if (own && nameLocations_[expression] != kUnresolved) {
+        return nameLocations_[expression];
+    }
+    const LocationId base = locationOf(n.a, in);
+    LocationId location = base; // a JASS array is one location, its elements
+    if (n.tag == NodeTag::field) {
+        location = child(base, Sort::field, symbolOfNode(expression));
+    } else if (lua_) {
+        const std::uint32_t key = keySymbol(n.b);
+        location = key != Interner::kAbsent ? child(base, Sort::field, key)
+                                            : child(base, Sort::element, 0);
+    }
+    if (own) {
+        nameLocations_[expression] = location;
+    }
+    return location;
 }
 
 TextSetId ValueFlow::tableKeys(NodeIndex pathExpression) {
     const FunctionId in = graph_.enclosing(pathExpression);
     const LocationId table = locationOf(pathExpression, in);
     const LocationId keys = child(table, Sort::keys, 0);
-    return keys == kNoLocation ? kNoTexts : values_[keys].texts;
+    return keys == kNoLocation ? kNoTexts : locations_[keys].value.texts;
 }
 
 Value ValueFlow::evaluate(NodeIndex expression) {
@@ -342,7 +460,7 @@ Value ValueFlow::evaluate(NodeIndex expression) {
 }
 
 void ValueFlow::addFlow(LocationId target, FlowKind kind, std::uint32_t source, FunctionId in) {
-    if (target == kNoLocation || notText_[target] != 0 ||
+    if (target == kNoLocation || locations_[target].notText ||
         (kind == FlowKind::copy && source == kNoLocation) ||
         (kind == FlowKind::elements && source == kNoLocation)) {
         return;
@@ -351,10 +469,24 @@ void ValueFlow::addFlow(LocationId target, FlowKind kind, std::uint32_t source, 
 }
 
 void ValueFlow::solve() {
+    // Only flows change a location's value. A copy from a location that no flow feeds
+    // (the elements of a table nobody fills, most of them) stays empty for good: it is
+    // never run, and notes no reads.
+    std::vector<char> fed(locations_.size(), 0);
+    for (const Flow& flow : flows_) {
+        fed[flow.target] = 1;
+    }
+    const auto feeds = [&](LocationId l) { return l != kNoLocation && fed[l] != 0; };
     std::vector<std::uint32_t> queue;
     queue.reserve(flows_.size());
     std::vector<char> queued(flows_.size(), 1);
     for (std::uint32_t k = 0; k < flows_.size(); ++k) {
+        const Flow& flow = flows_[k];
+        if ((flow.kind == FlowKind::copy && !feeds(flow.source)) ||
+            (flow.kind == FlowKind::elements && !feeds(flow.source) &&
+             !feeds(locations_[flow.source].element))) {
+            continue;
+        }
         queue.push_back(k);
     }
     // A FIFO over a growing vector: its front advances, its memory is bounded by the total
@@ -370,17 +502,18 @@ void ValueFlow::solve() {
             ++flow.evaluations;
             value = runFlow(flow, k);
         }
-        if (owners_[flow.target] != flow.in) {
+        Location& target = locations_[flow.target];
+        if (target.owner != flow.in) {
             value.param = kNoParam;
             value.paramShape = 0;
         }
-        Value& old = values_[flow.target];
+        Value& old = target.value;
         const Value joined = texts_.join(old, value);
         if (joined == old) {
             continue;
         }
         old = joined;
-        for (std::uint32_t d = firstDependent_[flow.target]; d != kNoFlow;
+        for (std::uint32_t d = locations_[flow.target].firstDependent; d != kNoFlow;
              d = dependents_[d].next) {
             const std::uint32_t reader = dependents_[d].flow;
             if (queued[reader] == 0) {

@@ -127,27 +127,38 @@ class ValueFlow {
     // declares `self`) is a method of a class path (`C.prototype.m`, `C:m`, `C.m(self)`):
     // the class's own table C. Else kNoLocation.
     LocationId selfTable(FunctionId in);
+    LocationId scopeName(FunctionId scope, std::uint32_t symbol); // the name in a scope
+    LocationId newLocation(LocationId parent);
     std::uint32_t symbolOf(std::string_view name) { return symbols_.intern(name); }
-    // The symbol of node i's main token: each token is hashed once, on first use.
-    std::uint32_t symbolOfNode(NodeIndex i) {
-        const syntax::TokenIndex t = tree_.node(i).token;
-        if (t >= tokenSymbols_.size()) {
-            return symbolOf(std::string_view{});
-        }
-        std::uint32_t& cached = tokenSymbols_[t];
-        if (cached == Interner::kAbsent) {
-            cached = symbolOf(tree_.token(t).text(tree_.script()));
-        }
-        return cached;
-    }
+    // The symbol of node i's main token. Each node is looked at once: name, field and index
+    // nodes keep their location (nameLocations_), declarations theirs (noteDeclared).
+    std::uint32_t symbolOfNode(NodeIndex i) { return symbolOf(tree_.text(i)); }
+    // Notes the location a declaring node (a JASS varDecl, a Lua local's name) declares.
+    void noteDeclared(NodeIndex node, LocationId location);
+    // The location a declaring node declares: the noted one, else the name in `in`'s scope
+    // (`local`) or the global.
+    LocationId declaredAt(NodeIndex node, FunctionId in, bool local);
     std::uint32_t keySymbol(NodeIndex key); // a string literal key's text as a symbol
-    void declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
+    // Declares `symbol` in `scope` (a parameter at `parameter`, else -1); returns its location.
+    LocationId declare(FunctionId scope, std::uint32_t symbol, int parameter, bool text = true);
     void markType(LocationId location, bool text);
     bool jassReturnsText(FunctionId f) const;
     // JASS: whether a declaration whose type token is `typeToken - 1` is a string (true
     // when there is no type: Lua, a broken declaration).
     bool isTextTyped(NodeIndex declaration, std::uint32_t typeToken) const;
     void collectDeclarations();
+    // The nodes (past the chunk) whose tag passes `wanted`, in node order.
+    template <class Wanted> std::vector<NodeIndex> nodesWhere(Wanted wanted) const {
+        std::vector<NodeIndex> out;
+        for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+            if (wanted(tree_.node(i).tag)) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+    // Starts loading the main token and text of nodes[k + a few] (passes over nodes).
+    void prefetchAhead(const std::vector<NodeIndex>& nodes, std::size_t k) const;
 
     // Flows (ValueFlow.cpp, ValueFlows.cpp).
     void buildFlows();
@@ -177,27 +188,40 @@ class ValueFlow {
     bool lua_;
     TextStore texts_;
     Interner symbols_;
-    std::vector<std::uint32_t> tokenSymbols_; // token -> symbol, or Interner::kAbsent
-    std::deque<std::string> keyTexts_;        // decoded string keys the symbols point into
-    // (scope, symbol) -> kDeclared | (1 + parameter position, when a parameter)
-    FlatMap64 declared_;
-    std::vector<char> declaredSomewhere_; // by symbol: whether any scope declares it
-    std::vector<LocationId> globals_;     // by symbol: its global's location, once made
-    FlatMap64 children_;                  // (parent, sort, symbol) -> location
-    // Each name node's location and parameter position, worked out once.
+    std::deque<std::string> keyTexts_; // decoded string keys the symbols point into
+    // Everything the fixpoint keeps per location, in one record.
+    struct Location {
+        Value value;
+        FunctionId owner;
+        std::uint32_t firstDependent;
+        std::uint32_t lastReader;
+        LocationId element = kNoLocation; // child(this, Sort::element), once made
+        LocationId keys = kNoLocation;    // child(this, Sort::keys), once made
+        std::int16_t parameter = -1;      // a scope's name: its parameter position
+        bool notText = false;             // JASS: declared with a type other than string
+    };
+    std::vector<Location> locations_;
+    // The names of the scopes (functions and the Lua top level) that declaringScope_ does
+    // not hold: (scope, symbol) -> location, with kDeclaredBit set when the scope declares
+    // the name.
+    FlatMap64 scopeNames_;
+    // By symbol: the one scope declaring it and that name's location (kNoScope: none, and
+    // kManyScopes: more than one, then scopeNames_ tells), so that most names resolve
+    // without a hash lookup.
+    std::vector<FunctionId> declaringScope_;
+    std::vector<LocationId> declaredLocation_;
+    std::vector<LocationId> globals_; // by symbol: its global's location, once made
+    std::vector<LocationId> results_; // by function: its result's location, once made
+    FlatMap64 fields_;                // (parent, symbol) -> the field's location
+    // Each name node's location and parameter position, each field and index node's
+    // location, and each declaring node's location, worked out once.
     std::vector<LocationId> nameLocations_;
     std::vector<std::int16_t> nameParameters_;
-    // JASS: locations declared with a type other than string (nothing flows into them).
-    std::vector<char> notText_;
     // Each function's parameter locations (Lua methods: `self` first), in runs by function.
     std::vector<LocationId> parameterLocations_;
     std::vector<LocationId> selfTables_; // by function, once worked out (kUnknownSelf before)
     std::vector<std::uint32_t> parameterBegin_;
     FlatMap64 literals_; // string literal node -> its text set
-    std::vector<Value> values_;
-    std::vector<FunctionId> owners_;
-    std::vector<std::uint32_t> firstDependent_;
-    std::vector<std::uint32_t> lastReader_;
     std::vector<Dependent> dependents_;
     std::vector<Flow> flows_;
     std::uint32_t recording_ = 0xFFFFFFFFu; // the flow whose reads are being noted

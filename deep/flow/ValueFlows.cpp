@@ -8,23 +8,28 @@ using syntax::NodeTag;
 
 void ValueFlow::buildFlows() {
     flows_.reserve(tree_.nodeCount() / 8 + 16);
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    const auto flowing = [](NodeTag tag) {
+        return tag == NodeTag::varDecl || tag == NodeTag::localAssign || tag == NodeTag::assign ||
+               tag == NodeTag::returnStatement || tag == NodeTag::call ||
+               tag == NodeTag::methodCall || tag == NodeTag::genericFor;
+    };
+    const std::vector<NodeIndex> nodes = nodesWhere(flowing);
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+        prefetchAhead(nodes, at);
+        const NodeIndex i = nodes[at];
         const syntax::Node& n = tree_.node(i);
         const FunctionId in = graph_.enclosing(i);
         switch (n.tag) {
         case NodeTag::varDecl:
             if (n.a != syntax::kNoNode) {
-                const std::uint32_t symbol = symbolOfNode(i);
-                const bool local = (n.flags & syntax::kLocal) != 0;
-                flowInto(child(local ? scopeRoot(in) : 0, Sort::name, symbol), n.a, in, 0);
+                flowInto(declaredAt(i, in, (n.flags & syntax::kLocal) != 0), n.a, in, 0);
             }
             break;
         case NodeTag::localAssign: {
             const auto names = tree_.list(n.a);
             const auto values = tree_.list(n.b);
             for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) {
-                const LocationId target = child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
-                flowInto(target, values[k], in, 0);
+                flowInto(declaredAt(names[k], in, true), values[k], in, 0);
             }
             break;
         }
@@ -165,7 +170,7 @@ void ValueFlow::flowArguments(NodeIndex call, FunctionId in) {
         const std::uint32_t first = parameterBegin_[f];
         for (std::uint32_t p = first; p < parameterBegin_[f + 1]; ++p) {
             const LocationId target = parameterLocations_[p];
-            if (notText_[target] != 0) {
+            if (target == kNoLocation || locations_[target].notText) {
                 continue; // JASS: not a string parameter
             }
             const NodeIndex argument = argumentAt(call, p - first);
@@ -198,9 +203,7 @@ void ValueFlow::flowGenericFor(NodeIndex loop, FunctionId in) {
     if (names.empty() || exprs.empty()) {
         return;
     }
-    const auto local = [&](std::size_t k) {
-        return child(scopeRoot(in), Sort::name, symbolOfNode(names[k]));
-    };
+    const auto local = [&](std::size_t k) { return declaredAt(names[k], in, true); };
     const NodeIndex e = exprs[0];
     const syntax::Node& call = tree_.node(e);
     if (call.tag == NodeTag::call && graph_.callees(e).empty() &&

@@ -41,19 +41,29 @@ Value transformed(TextStore& texts, Value v, Op op) {
     return v;
 }
 
+// Whether `last` ends one of the paths evalBuiltin knows (`string.sub`, `tostring`, ...).
+bool isStringFunctionName(std::string_view last) {
+    if (last.starts_with("__TS__String")) {
+        return true;
+    }
+    return last == "sub" || last == "lower" || last == "upper" || last == "gmatch" ||
+           last == "match" || last == "tostring";
+}
+
 } // namespace
 
 Value ValueFlow::read(LocationId location, FunctionId in) {
     if (location == kNoLocation) {
         return topValue();
     }
-    if (recording_ != 0xFFFFFFFFu && lastReader_[location] != recording_) {
-        lastReader_[location] = recording_;
-        dependents_.push_back(Dependent{recording_, firstDependent_[location]});
-        firstDependent_[location] = static_cast<std::uint32_t>(dependents_.size() - 1);
+    Location& at = locations_[location];
+    if (recording_ != 0xFFFFFFFFu && at.lastReader != recording_) {
+        at.lastReader = recording_;
+        dependents_.push_back(Dependent{recording_, at.firstDependent});
+        at.firstDependent = static_cast<std::uint32_t>(dependents_.size() - 1);
     }
-    Value v = values_[location];
-    if (owners_[location] != in) {
+    Value v = at.value;
+    if (at.owner != in) {
         v.param = kNoParam;
         v.paramShape = 0;
     }
@@ -96,9 +106,20 @@ Value ValueFlow::literalValue(NodeIndex literal) {
     bool added = false;
     std::uint32_t& set = literals_.findOrAdd(literal, kNoTexts, added);
     if (added) {
-        std::string text;
-        stringLiteral(literal, text);
-        set = texts_.single(text); // nothing is added to literals_ in between
+        // A quoted literal without a backslash is its text between the quotes as written
+        // (what the decoders give for it): no copy needed. Nothing is added to literals_
+        // in between.
+        const Token& t = tree_.token(tree_.node(literal).token);
+        const std::string_view written = t.text(tree_.script());
+        const std::size_t close = (t.flags & kUnterminated) == 0 ? 1 : 0;
+        if (t.kind != TokenKind::longString && written.size() >= 1 + close &&
+            written.find('\\') == std::string_view::npos) {
+            set = texts_.single(written.substr(1, written.size() - 1 - close));
+        } else {
+            std::string text;
+            stringLiteral(literal, text);
+            set = texts_.single(text);
+        }
     }
     return Value{set, 0, kNoParam, 0};
 }
@@ -119,7 +140,7 @@ bool ValueFlow::maybeText(NodeIndex expression) {
     case NodeTag::name:
         if (!lua_) {
             const LocationId at = resolveName(expression, graph_.enclosing(expression), nullptr);
-            return at == kNoLocation || notText_[at] == 0;
+            return at == kNoLocation || !locations_[at].notText;
         }
         return true;
     default:
@@ -212,11 +233,12 @@ Value ValueFlow::evalIndex(NodeIndex expression, FunctionId in, std::uint32_t de
     if (base == kNoLocation) {
         return topValue();
     }
-    const std::uint32_t key = keySymbol(n.b);
-    if (key != Interner::kAbsent) {
-        return read(child(base, Sort::field, key), in);
+    // The field of a string key, else the elements (locationOf keeps either per node).
+    const LocationId at = locationOf(expression, in);
+    if (n.b != syntax::kNoNode && tree_.node(n.b).tag == NodeTag::string) {
+        return read(at, in);
     }
-    Value v = read(child(base, Sort::element, 0), in);
+    Value v = read(at, in);
     v.shape = elementsOf(v.shape, position);
     const Value table = read(base, in);
     v.shape |= elementsOf(table.shape & (kWords | (kWords << 4)), position);
@@ -235,7 +257,7 @@ Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
     for (const FunctionId f : callees) {
         const LocationId result = resultOf(f);
         const Value returned = read(result, in);
-        const Value own = result == kNoLocation ? Value{} : values_[result];
+        const Value own = result == kNoLocation ? Value{} : locations_[result].value;
         if (own.paramIndex() < 0 || f == in) {
             out = texts_.join(out, returned);
             continue;
@@ -257,7 +279,7 @@ Value ValueFlow::elementsOfCall(NodeIndex call, FunctionId in) {
             continue;
         }
         const Value returned = read(elements, in);
-        const Value own = values_[elements];
+        const Value own = locations_[elements].value;
         if (own.paramIndex() < 0 || f == in) {
             out = texts_.join(out, returned);
             continue;
@@ -315,7 +337,9 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
         const std::string_view flag = from == syntax::kNoNode ? "" : nodeText(tree_, from);
         op = flag == "true" ? Op::upper : (flag == "false" ? Op::lower : Op::anyCase);
     } else if (lua_) {
-        if (!pathOf(tree_, n.a, scratch_)) {
+        // The path's last part first: most calls are none of these, and need no path.
+        const std::string_view last = n.a == syntax::kNoNode ? "" : nodeText(tree_, n.a);
+        if (!isStringFunctionName(last) || !pathOf(tree_, n.a, scratch_)) {
             return false;
         }
         const std::string_view path = scratch_;

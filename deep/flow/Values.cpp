@@ -104,8 +104,15 @@ TextSetId TextStore::single(std::string_view text) {
         return kTopTexts;
     }
     const std::uint32_t found = ids_.find(text);
-    scratch_.assign(1, found != Interner::kAbsent ? found : intern(std::string(text)));
-    return add(scratch_);
+    const std::uint32_t id = found != Interner::kAbsent ? found : intern(std::string(text));
+    if (id >= singles_.size()) {
+        singles_.resize(std::max<std::size_t>(id + 1u, singles_.size() * 2), kNoTexts);
+    }
+    if (singles_[id] == kNoTexts) {
+        scratch_.assign(1, id);
+        singles_[id] = add(scratch_);
+    }
+    return singles_[id];
 }
 
 std::span<const std::uint32_t> TextStore::ids(TextSetId set) const {

@@ -104,6 +104,7 @@ class TextStore {
     std::vector<std::uint32_t> setBegin_; // set k: setIds_[setBegin_[k] .. setBegin_[k+1])
     std::vector<std::uint32_t> setIds_;
     std::vector<std::uint32_t> setBytes_;
+    std::vector<TextSetId> singles_; // by text id: the set of that text alone, once made
     std::vector<std::uint32_t> scratch_;
 };
 
