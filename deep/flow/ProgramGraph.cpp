@@ -134,7 +134,6 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
     if (n.tag == NodeTag::paren) {
         return referredFunction(n.a);
     }
-    std::vector<FunctionId> found;
     if (n.tag == NodeTag::functionRef) {
         const auto [first, last] = impl_->byPath.equal_range(tree_.text(expression));
         return first == last ? kTopLevel : first->second;
@@ -142,6 +141,11 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
     if (!isLua(tree_) || (n.tag != NodeTag::name && n.tag != NodeTag::field)) {
         return kTopLevel;
     }
+    // A name's or a field's own token is its path's last part.
+    if (impl_->lastParts.find(nodeText(tree_, expression)) == Interner::kAbsent) {
+        return kTopLevel;
+    }
+    std::vector<FunctionId> found;
     std::string path;
     if (!pathOf(tree_, expression, path)) {
         return kTopLevel;

@@ -40,6 +40,9 @@ struct ProgramGraph::Impl {
     Interner symbols;
     std::unordered_map<std::uint64_t, FunctionId> localFunctions;
     std::unordered_map<std::string_view, std::pair<std::uint32_t, FunctionId>> byLastPart;
+    // Lua: the last part of every path, local ones too. A name or path whose last part is
+    // none of these names no function, which most names in a script are not.
+    Interner lastParts{16};
     // Calls in node order, each with its callees' range in calleeList.
     std::vector<NodeIndex> calls;
     std::vector<std::uint32_t> calleeBegin; // calls.size() + 1 entries
@@ -63,14 +66,15 @@ struct ProgramGraph::Impl {
                 continue;
             }
             const std::string_view path = paths[f];
+            const std::size_t dot = path.rfind('.');
+            const std::string_view last =
+                dot == std::string_view::npos ? path : path.substr(dot + 1);
+            lastParts.intern(last);
             if (local[f] != 0) {
                 localFunctions.emplace(scopedKey(parent[f], symbols.intern(path)), f);
                 continue;
             }
             byPath.emplace(path, f);
-            const std::size_t dot = path.rfind('.');
-            const std::string_view last =
-                dot == std::string_view::npos ? path : path.substr(dot + 1);
             auto [it, added] = byLastPart.try_emplace(last, 0u, f);
             ++it->second.first;
         }

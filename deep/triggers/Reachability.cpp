@@ -49,26 +49,6 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     return declared;
 }
 
-// Lua: the named functions by the last part of their path (`initScarab` for
-// `____exports.initScarab`).
-std::unordered_map<std::string_view, std::vector<FunctionId>>
-byLastPart(const ProgramGraph& graph) {
-    std::unordered_map<std::string_view, std::vector<FunctionId>> out;
-    const SyntaxTree& tree = graph.tree();
-    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
-        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
-            continue;
-        }
-        std::string_view name = graph.displayName(f);
-        name = name.substr(name.find_last_of(".:") + 1);
-        auto& list = out[name];
-        if (list.size() <= kMaxLastPartTargets) {
-            list.push_back(f);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
@@ -107,7 +87,7 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     const bool lua = tree.language() == ScriptLanguage::lua;
     const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
     if (lua) {
-        lastParts_ = byLastPart(graph);
+        collectLastParts(graph);
     }
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
@@ -133,16 +113,41 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     }
 }
 
+void Reachability::collectLastParts(const ProgramGraph& graph) {
+    const SyntaxTree& tree = graph.tree();
+    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
+        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
+            continue;
+        }
+        std::string_view name = graph.displayName(f);
+        name = name.substr(name.find_last_of(".:") + 1);
+        const std::uint32_t id = lastPartNames_.intern(name);
+        if (id == lastParts_.size()) {
+            lastParts_.emplace_back();
+        }
+        auto& list = lastParts_[id];
+        if (list.size() <= kMaxLastPartTargets) {
+            list.push_back(f);
+        }
+    }
+}
+
 void Reachability::addLastPartEdges(FunctionId from, std::string_view name) {
-    const auto found = lastParts_.find(name);
-    if (found == lastParts_.end() || found->second.size() > kMaxLastPartTargets ||
-        found->second.size() > lastPartEdgesLeft_) {
+    if (lastParts_.empty()) {
         return;
     }
-    lastPartEdgesLeft_ -= found->second.size();
+    const std::uint32_t id = lastPartNames_.find(name);
+    if (id == flow::Interner::kAbsent) {
+        return;
+    }
+    const std::vector<FunctionId>& found = lastParts_[id];
+    if (found.size() > kMaxLastPartTargets || found.size() > lastPartEdgesLeft_) {
+        return;
+    }
+    lastPartEdgesLeft_ -= found.size();
     // One function of that name surely runs; of several, each may.
-    const bool one = found->second.size() == 1;
-    for (const FunctionId to : found->second) {
+    const bool one = found.size() == 1;
+    for (const FunctionId to : found) {
         edges_.push_back({slot(from), to, one});
     }
 }
