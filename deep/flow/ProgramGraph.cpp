@@ -40,9 +40,12 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     for (FunctionId f = 0; f < count; ++f) {
         lastTokens[f] = tree.functionRecord(functions[f]).lastToken;
     }
+    // Runs of tokens between two events (a function opens, the innermost one closes)
+    // take one function each.
     std::vector<FunctionId> open;
     std::size_t next = 0;
-    for (syntax::TokenIndex t = 0; t < tree.tokenCount(); ++t) {
+    const auto tokens = static_cast<syntax::TokenIndex>(tree.tokenCount());
+    for (syntax::TokenIndex t = 0; t < tokens;) {
         while (!open.empty() && lastTokens[open.back()] < t) {
             open.pop_back();
         }
@@ -53,11 +56,31 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
                 open.push_back(f);
             }
         }
-        byToken[t] = open.empty() ? kTopLevel : open.back();
+        std::uint64_t until = tokens;
+        if (next < starts.size()) {
+            until = std::min<std::uint64_t>(until, starts[next].first);
+        }
+        if (!open.empty()) {
+            until = std::min<std::uint64_t>(until, std::uint64_t{lastTokens[open.back()]} + 1);
+        }
+        const auto to = static_cast<syntax::TokenIndex>(std::max<std::uint64_t>(until, t + 1u));
+        std::fill(byToken.begin() + t, byToken.begin() + to,
+                  open.empty() ? kTopLevel : open.back());
+        t = to;
     }
+    // One pass over the nodes: each takes its main token's function, and the calls (and
+    // Lua's assignments, which can name a function expression) are noted for the passes
+    // that follow.
+    const bool lua = isLua(tree);
+    std::vector<NodeIndex> assigns;
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
-        const syntax::TokenIndex t = tree.node(i).token;
-        enclosing_[i] = t < byToken.size() ? byToken[t] : kTopLevel;
+        const syntax::Node& n = tree.node(i);
+        enclosing_[i] = n.token < tokens ? byToken[n.token] : kTopLevel;
+        if (n.tag == NodeTag::call || n.tag == NodeTag::methodCall) {
+            m.calls.push_back(i);
+        } else if (lua && (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign)) {
+            assigns.push_back(i);
+        }
     }
     enclosing_[0] = kTopLevel;
     for (FunctionId f = 0; f < count; ++f) {
@@ -70,7 +93,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
             name = n.tag == NodeTag::field || n.tag == NodeTag::methodCall ? n.a : syntax::kNoNode;
         }
     }
-    buildNames();
+    buildNames(assigns);
     buildCalls();
 }
 

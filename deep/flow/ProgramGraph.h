@@ -70,7 +70,7 @@ class ProgramGraph {
 
   private:
     struct Impl;
-    void buildNames();
+    void buildNames(std::span<const NodeIndex> assigns);
     void buildCalls();
 
     const syntax::SyntaxTree& tree_;

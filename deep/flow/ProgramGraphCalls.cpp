@@ -112,7 +112,7 @@ bool ProgramGraph::Impl::resolveOwnClass(std::string_view method, FunctionId fro
     return false;
 }
 
-void ProgramGraph::buildNames() {
+void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     Impl& m = *impl_;
     const std::span<const NodeIndex> functions = tree_.functions();
     const auto count = static_cast<FunctionId>(functions.size());
@@ -139,11 +139,8 @@ void ProgramGraph::buildNames() {
         }
     }
     // `a.b = function ... end` and `local f = function ... end` name their function.
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    for (const NodeIndex i : assigns) {
         const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::assign && n.tag != NodeTag::localAssign) {
-            continue;
-        }
         const auto targets = tree_.list(n.a);
         const auto values = tree_.list(n.b);
         for (std::size_t k = 0; k < targets.size() && k < values.size(); ++k) {
@@ -179,20 +176,26 @@ void ProgramGraph::buildNames() {
 void ProgramGraph::buildCalls() {
     Impl& m = *impl_;
     const auto count = static_cast<FunctionId>(functionCount());
+    const bool lua = isLua(tree_);
     std::vector<FunctionId> found;
     std::vector<std::uint32_t> nameOfCall; // the callNames id of each call
+    nameOfCall.reserve(m.calls.size());
     constexpr std::uint32_t kUnresolved = 0xFFFFFFFFu;
     std::vector<std::uint32_t> jassByName;  // name id -> its callees' run in jassCallees
     std::vector<std::uint32_t> jassCallees; // runs: a count, then the functions
+    // Lua, by name id: whether a call of that name can run a function of the script. A
+    // call's name is its path's last part (a method's too), so one that ends no function
+    // path runs none; `__TS__New` runs its class's constructor.
+    std::vector<char> mayResolve;
+    m.calleeBegin.reserve(m.calls.size() + 1);
     m.calleeBegin.push_back(0);
     callSlot_.assign(tree_.nodeCount(), kNotCall);
-    for (NodeIndex i = 1; i < tree_.nodeCount(); ++i) {
+    for (std::uint32_t k = 0; k < m.calls.size(); ++k) {
+        const NodeIndex i = m.calls[k];
         const syntax::Node& n = tree_.node(i);
-        if (n.tag != NodeTag::call && n.tag != NodeTag::methodCall) {
-            continue;
-        }
-        const std::uint32_t nameId = m.callNames.intern(nodeText(tree_, i));
-        if (!isLua(tree_)) {
+        const std::string_view name = nodeText(tree_, i);
+        const std::uint32_t nameId = m.callNames.intern(name);
+        if (!lua) {
             // A JASS callee is its name: resolved once per name.
             if (nameId >= jassByName.size()) {
                 jassByName.resize(nameId + 1u, kUnresolved);
@@ -212,15 +215,20 @@ void ProgramGraph::buildCalls() {
                                     begin + static_cast<std::ptrdiff_t>(jassCallees[at]));
             }
         } else {
-            if (n.tag == NodeTag::call) {
-                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
-            } else {
-                m.resolve(tree_, i, syntax::kNoNode, i, enclosing_[i], found);
+            if (nameId == mayResolve.size()) {
+                mayResolve.push_back(name == "__TS__New" ||
+                                     m.lastParts.find(name) != Interner::kAbsent);
             }
-            m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
+            if (mayResolve[nameId] != 0) {
+                if (n.tag == NodeTag::call) {
+                    m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
+                } else {
+                    m.resolve(tree_, i, syntax::kNoNode, i, enclosing_[i], found);
+                }
+                m.calleeList.insert(m.calleeList.end(), found.begin(), found.end());
+            }
         }
-        callSlot_[i] = static_cast<std::uint32_t>(m.calls.size());
-        m.calls.push_back(i);
+        callSlot_[i] = k;
         m.calleeBegin.push_back(static_cast<std::uint32_t>(m.calleeList.size()));
         nameOfCall.push_back(nameId);
     }
