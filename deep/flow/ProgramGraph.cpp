@@ -117,7 +117,7 @@ NodeIndex ProgramGraph::functionNode(FunctionId f) const {
 }
 
 std::string_view ProgramGraph::displayName(FunctionId f) const {
-    return f < impl_->labels.size() ? std::string_view(impl_->labels[f]) : std::string_view{};
+    return f < impl_->labels.size() ? impl_->labels[f] : std::string_view{};
 }
 
 std::span<const FunctionId> ProgramGraph::callees(NodeIndex call) const {
@@ -158,8 +158,8 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
         return referredFunction(n.a);
     }
     if (n.tag == NodeTag::functionRef) {
-        const auto [first, last] = impl_->byPath.equal_range(tree_.text(expression));
-        return first == last ? kTopLevel : first->second;
+        const auto functions = impl_->byPath(tree_.text(expression));
+        return functions.empty() ? kTopLevel : functions.front();
     }
     if (!isLua(tree_) || (n.tag != NodeTag::name && n.tag != NodeTag::field)) {
         return kTopLevel;

@@ -4,8 +4,80 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 
 namespace quorvell::deep::flow {
+
+void ProgramGraph::Impl::indexByPath(
+    std::span<const std::pair<std::string_view, FunctionId>> named) {
+    std::vector<std::uint32_t> idOf(named.size());
+    bool shared = false;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+        idOf[k] = pathNames.intern(named[k].first);
+    }
+    const std::size_t ids = pathNames.size();
+    pathBegin.assign(ids + 1, 0);
+    for (const std::uint32_t id : idOf) {
+        ++pathBegin[id + 1];
+    }
+    for (std::size_t id = 0; id < ids; ++id) {
+        shared = shared || pathBegin[id + 1] > 1;
+        pathBegin[id + 1] += pathBegin[id];
+    }
+    pathFunctions.resize(named.size());
+    std::vector<std::uint32_t> fill(pathBegin.begin(), pathBegin.end() - 1);
+    for (std::size_t k = 0; k < named.size(); ++k) {
+        pathFunctions[fill[idOf[k]]++] = named[k].second;
+    }
+    if (!shared) {
+        return;
+    }
+    // Functions that share a path keep the order a multimap filled in the same order
+    // gives them, as resolution always has; built only when some path is shared.
+    std::unordered_multimap<std::string_view, FunctionId> order;
+    order.reserve(parent.size());
+    for (const auto& [path, f] : named) {
+        order.emplace(path, f);
+    }
+    for (std::uint32_t id = 0; id < ids; ++id) {
+        if (pathBegin[id + 1] - pathBegin[id] < 2) {
+            continue;
+        }
+        const auto [first, last] = order.equal_range(pathNames.name(id));
+        std::uint32_t at = pathBegin[id];
+        for (auto it = first; it != last; ++it) {
+            pathFunctions[at++] = it->second;
+        }
+    }
+}
+
+void ProgramGraph::Impl::indexPaths() {
+    std::vector<std::pair<std::string_view, FunctionId>> named;
+    named.reserve(paths.size());
+    for (FunctionId f = 0; f < paths.size(); ++f) {
+        if (paths[f].empty()) {
+            continue;
+        }
+        const std::string_view path = paths[f];
+        const std::size_t dot = path.rfind('.');
+        const std::string_view last = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        const std::uint32_t lastId = lastParts.intern(last);
+        if (lastId == byLastPart.size()) {
+            byLastPart.emplace_back(0u, f);
+        }
+        if (local[f] != 0) {
+            bool added = false;
+            localFunctions.findOrAdd(scopedKey(parent[f], symbols.intern(path)), f, added);
+            continue;
+        }
+        named.emplace_back(path, f);
+        auto& [ending, first] = byLastPart[lastId];
+        if (ending++ == 0) {
+            first = f;
+        }
+    }
+    indexByPath(named);
+}
 
 void ProgramGraph::Impl::resolveLuaPath(std::string_view path, bool bareName, FunctionId from,
                                         std::vector<FunctionId>& out) const {
@@ -15,9 +87,8 @@ void ProgramGraph::Impl::resolveLuaPath(std::string_view path, bool bareName, Fu
             // Innermost scope first; the walk is bounded by the nesting of functions.
             FunctionId scope = from;
             for (std::uint32_t depth = 0; depth <= syntax::kMaxDepth; ++depth) {
-                const auto it = localFunctions.find(scopedKey(scope, symbol));
-                if (it != localFunctions.end()) {
-                    out.push_back(it->second);
+                if (const std::uint32_t* f = localFunctions.find(scopedKey(scope, symbol))) {
+                    out.push_back(*f);
                     return;
                 }
                 if (scope == kTopLevel) {
@@ -27,15 +98,13 @@ void ProgramGraph::Impl::resolveLuaPath(std::string_view path, bool bareName, Fu
             }
         }
     }
-    const auto [first, last] = byPath.equal_range(path);
-    for (auto it = first; it != last; ++it) {
-        out.push_back(it->second);
-    }
+    const auto functions = byPath(path);
+    out.insert(out.end(), functions.begin(), functions.end());
     if (out.empty() && !bareName) {
         const std::size_t dot = path.rfind('.');
-        const auto it = byLastPart.find(path.substr(dot + 1));
-        if (it != byLastPart.end() && it->second.first == 1) {
-            out.push_back(it->second.second);
+        const std::uint32_t id = lastParts.find(path.substr(dot + 1));
+        if (id != Interner::kAbsent && byLastPart[id].first == 1) {
+            out.push_back(byLastPart[id].second);
         }
     }
 }
@@ -46,10 +115,8 @@ void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex call, NodeInd
     out.clear();
     if (!isLua(tree)) {
         if (callee != syntax::kNoNode && tree.node(callee).tag == NodeTag::name) {
-            const auto [first, last] = byPath.equal_range(nodeText(tree, callee));
-            for (auto it = first; it != last; ++it) {
-                out.push_back(it->second);
-            }
+            const auto functions = byPath(nodeText(tree, callee));
+            out.insert(out.end(), functions.begin(), functions.end());
         }
         return;
     }
@@ -75,10 +142,8 @@ void ProgramGraph::Impl::resolve(const SyntaxTree& tree, NodeIndex call, NodeInd
         const auto args = tree.list(tree.node(call).b);
         if (!args.empty() && pathOf(tree, args[0], scratch)) {
             scratch += ".prototype.____constructor";
-            const auto [first, last] = byPath.equal_range(scratch);
-            for (auto it = first; it != last; ++it) {
-                out.push_back(it->second);
-            }
+            const auto functions = byPath(scratch);
+            out.insert(out.end(), functions.begin(), functions.end());
         }
         return;
     }
@@ -98,10 +163,8 @@ bool ProgramGraph::Impl::resolveOwnClass(std::string_view method, FunctionId fro
         if (dot != std::string_view::npos) {
             std::string own(path.substr(0, dot + 1));
             own += method;
-            const auto [first, last] = byPath.equal_range(own);
-            for (auto it = first; it != last; ++it) {
-                out.push_back(it->second);
-            }
+            const auto functions = byPath(own);
+            out.insert(out.end(), functions.begin(), functions.end());
             return !out.empty();
         }
         if (!path.empty()) {
@@ -117,18 +180,20 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     const std::span<const NodeIndex> functions = tree_.functions();
     const auto count = static_cast<FunctionId>(functions.size());
     m.labels.resize(count);
-    m.byPath.reserve(count); // equal names keep their order through a rehash anyway
     if (!isLua(tree_)) {
+        std::vector<std::pair<std::string_view, FunctionId>> named;
+        named.reserve(count);
         for (FunctionId f = 0; f < count; ++f) {
             const NodeIndex name = tree_.functionRecord(functions[f]).name;
             if (name != syntax::kNoNode && name < tree_.nodeCount()) {
                 m.labels[f] = tree_.text(name);
-                m.byPath.emplace(tree_.text(name), f);
+                named.emplace_back(m.labels[f], f);
             }
         }
+        m.indexByPath(named);
         return;
     }
-    m.paths.resize(count);
+    m.pathAt.assign(count, {0u, 0u});
     m.local.assign(count, 0);
     for (FunctionId f = 0; f < count; ++f) {
         const syntax::Node& fn = tree_.node(functions[f]);
@@ -148,28 +213,42 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
                 continue;
             }
             const FunctionId f = functionOf(values[k]);
-            if (f == kTopLevel || !m.paths[f].empty() || !pathOf(tree_, targets[k], m.scratch)) {
+            if (f == kTopLevel || m.pathAt[f].second != 0 ||
+                !pathOf(tree_, targets[k], m.scratch)) {
                 continue;
             }
             m.addLuaHeader(f, m.scratch);
             m.local[f] = n.tag == NodeTag::localAssign ? 1 : 0;
         }
     }
-    m.indexPaths();
+    m.paths.resize(count);
+    std::size_t methodBytes = 0;
     for (FunctionId f = 0; f < count; ++f) {
-        std::string label = m.paths[f];
-        if (label.empty()) {
+        m.paths[f] = std::string_view(m.pathBytes).substr(m.pathAt[f].first, m.pathAt[f].second);
+        if ((tree_.node(functions[f]).flags & syntax::kMethod) != 0) {
+            methodBytes += m.paths[f].size();
+        }
+    }
+    m.indexPaths();
+    m.labelBytes.reserve(methodBytes); // the views below stay where they are
+    for (FunctionId f = 0; f < count; ++f) {
+        const std::string_view path = m.paths[f];
+        if (path.empty()) {
             const FunctionId outer = m.parent[f];
-            m.labels[f] = outer != kTopLevel && outer < f ? m.labels[outer] : std::string{};
+            m.labels[f] = outer != kTopLevel && outer < f ? m.labels[outer] : std::string_view{};
             continue;
         }
-        if ((tree_.node(functions[f]).flags & syntax::kMethod) != 0) {
-            const std::size_t dot = label.rfind('.');
-            if (dot != std::string::npos) {
-                label[dot] = ':';
-            }
+        const std::size_t dot = path.rfind('.');
+        if ((tree_.node(functions[f]).flags & syntax::kMethod) == 0 ||
+            dot == std::string_view::npos) {
+            m.labels[f] = path;
+            continue;
         }
-        m.labels[f] = std::move(label);
+        const std::size_t at = m.labelBytes.size();
+        m.labelBytes += path.substr(0, dot);
+        m.labelBytes += ':';
+        m.labelBytes += path.substr(dot + 1);
+        m.labels[f] = std::string_view(m.labelBytes).substr(at, path.size());
     }
 }
 
