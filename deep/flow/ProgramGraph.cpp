@@ -73,11 +73,17 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     // that follow.
     const bool lua = isLua(tree);
     std::vector<NodeIndex> assigns;
+    std::vector<syntax::TokenIndex> callTokens;
+    std::vector<char> namedCallee;
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
         const syntax::Node& n = tree.node(i);
         enclosing_[i] = n.token < tokens ? byToken[n.token] : kTopLevel;
         if (n.tag == NodeTag::call || n.tag == NodeTag::methodCall) {
+            // The callee was made just before its call: its node is still at hand.
             m.calls.push_back(i);
+            callTokens.push_back(n.token);
+            namedCallee.push_back(n.tag == NodeTag::call && n.a != syntax::kNoNode &&
+                                  n.a < tree.nodeCount() && tree.node(n.a).tag == NodeTag::name);
         } else if (lua && (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign)) {
             assigns.push_back(i);
         }
@@ -94,7 +100,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
         }
     }
     buildNames(assigns);
-    buildCalls();
+    buildCalls(callTokens, namedCallee);
 }
 
 FunctionId ProgramGraph::functionOf(NodeIndex functionNode) const {

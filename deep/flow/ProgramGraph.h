@@ -71,7 +71,9 @@ class ProgramGraph {
   private:
     struct Impl;
     void buildNames(std::span<const NodeIndex> assigns);
-    void buildCalls();
+    // The calls' main tokens, and whether each is a call of a plain name (`f(...)`).
+    void buildCalls(std::span<const syntax::TokenIndex> callTokens,
+                    std::span<const char> namedCallee);
 
     const syntax::SyntaxTree& tree_;
     std::vector<FunctionId> enclosing_; // by node index

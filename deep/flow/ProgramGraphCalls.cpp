@@ -252,7 +252,8 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     }
 }
 
-void ProgramGraph::buildCalls() {
+void ProgramGraph::buildCalls(std::span<const syntax::TokenIndex> callTokens,
+                              std::span<const char> namedCallee) {
     Impl& m = *impl_;
     const auto count = static_cast<FunctionId>(functionCount());
     const bool lua = isLua(tree_);
@@ -269,10 +270,23 @@ void ProgramGraph::buildCalls() {
     m.calleeBegin.reserve(m.calls.size() + 1);
     m.calleeBegin.push_back(0);
     callSlot_.assign(tree_.nodeCount(), kNotCall);
-    for (std::uint32_t k = 0; k < m.calls.size(); ++k) {
+    // A call's name lies two hops away (its token, then the script's bytes), and calls
+    // stand far apart: both are fetched some calls ahead of their use.
+    const std::string_view script = tree_.script();
+    const auto tokens = static_cast<syntax::TokenIndex>(tree_.tokenCount());
+    const auto calls = static_cast<std::uint32_t>(m.calls.size());
+    constexpr std::uint32_t kTokenAhead = 16;
+    constexpr std::uint32_t kBytesAhead = 8;
+    for (std::uint32_t k = 0; k < calls; ++k) {
+        if (k + kTokenAhead < calls && callTokens[k + kTokenAhead] < tokens) {
+            __builtin_prefetch(&tree_.token(callTokens[k + kTokenAhead]));
+        }
+        if (k + kBytesAhead < calls && callTokens[k + kBytesAhead] < tokens) {
+            __builtin_prefetch(script.data() + tree_.token(callTokens[k + kBytesAhead]).begin);
+        }
         const NodeIndex i = m.calls[k];
-        const syntax::Node& n = tree_.node(i);
-        const std::string_view name = nodeText(tree_, i);
+        const std::string_view name =
+            callTokens[k] < tokens ? tree_.token(callTokens[k]).text(script) : std::string_view{};
         const std::uint32_t nameId = m.callNames.intern(name);
         if (!lua) {
             // A JASS callee is its name: resolved once per name.
@@ -280,15 +294,13 @@ void ProgramGraph::buildCalls() {
                 jassByName.resize(nameId + 1u, kUnresolved);
             }
             if (jassByName[nameId] == kUnresolved) {
-                m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
+                m.resolve(tree_, i, tree_.node(i).a, syntax::kNoNode, enclosing_[i], found);
                 jassByName[nameId] = static_cast<std::uint32_t>(jassCallees.size());
                 jassCallees.push_back(static_cast<std::uint32_t>(found.size()));
                 jassCallees.insert(jassCallees.end(), found.begin(), found.end());
             }
             const std::uint32_t at = jassByName[nameId];
-            const bool named = n.tag == NodeTag::call && n.a != syntax::kNoNode &&
-                               tree_.node(n.a).tag == NodeTag::name;
-            if (named) {
+            if (namedCallee[k] != 0) {
                 const auto begin = jassCallees.begin() + static_cast<std::ptrdiff_t>(at) + 1;
                 m.calleeList.insert(m.calleeList.end(), begin,
                                     begin + static_cast<std::ptrdiff_t>(jassCallees[at]));
@@ -299,6 +311,7 @@ void ProgramGraph::buildCalls() {
                                      m.lastParts.find(name) != Interner::kAbsent);
             }
             if (mayResolve[nameId] != 0) {
+                const syntax::Node& n = tree_.node(i);
                 if (n.tag == NodeTag::call) {
                     m.resolve(tree_, i, n.a, syntax::kNoNode, enclosing_[i], found);
                 } else {
@@ -334,14 +347,16 @@ void ProgramGraph::buildCalls() {
     for (std::size_t id = 0; id < names; ++id) {
         m.namedBegin[id + 1] += m.namedBegin[id];
     }
+    // Filled with call positions first, so script order is checked (and, where a call
+    // inside another's arguments was built first but stands later, restored) on the
+    // tokens at hand; then the positions become nodes.
     m.namedList.resize(m.calls.size());
     fill.assign(m.namedBegin.begin(), m.namedBegin.end() - 1);
-    for (std::size_t k = 0; k < m.calls.size(); ++k) {
-        m.namedList[fill[nameOfCall[k]]++] = m.calls[k];
+    for (std::uint32_t k = 0; k < calls; ++k) {
+        m.namedList[fill[nameOfCall[k]]++] = k;
     }
-    // Script order: a call inside another's arguments is built first but stands later.
-    const auto byToken = [&](NodeIndex a, NodeIndex b) {
-        return tree_.node(a).token < tree_.node(b).token;
+    const auto byToken = [&](std::uint32_t a, std::uint32_t b) {
+        return callTokens[a] < callTokens[b];
     };
     for (std::size_t id = 0; id < names; ++id) {
         const auto first = m.namedList.begin() + static_cast<std::ptrdiff_t>(m.namedBegin[id]);
@@ -349,6 +364,9 @@ void ProgramGraph::buildCalls() {
         if (!std::is_sorted(first, last, byToken)) {
             std::sort(first, last, byToken);
         }
+    }
+    for (NodeIndex& call : m.namedList) {
+        call = m.calls[call];
     }
 }
 
