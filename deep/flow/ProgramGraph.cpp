@@ -75,6 +75,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     std::vector<NodeIndex> assigns;
     std::vector<syntax::TokenIndex> callTokens;
     std::vector<char> namedCallee;
+    std::vector<syntax::TokenIndex> refTokens;
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
         const syntax::Node& n = tree.node(i);
         enclosing_[i] = n.token < tokens ? byToken[n.token] : kTopLevel;
@@ -86,6 +87,9 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
                                   n.a < tree.nodeCount() && tree.node(n.a).tag == NodeTag::name);
         } else if (lua && (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign)) {
             assigns.push_back(i);
+        } else if (!lua && n.tag == NodeTag::functionRef) {
+            m.refNodes.push_back(i);
+            refTokens.push_back(n.token);
         }
     }
     enclosing_[0] = kTopLevel;
@@ -100,6 +104,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
         }
     }
     buildNames(assigns);
+    resolveFunctionRefs(refTokens);
     buildCalls(callTokens, namedCallee);
 }
 
@@ -164,8 +169,11 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
         return referredFunction(n.a);
     }
     if (n.tag == NodeTag::functionRef) {
-        const auto functions = impl_->byPath(tree_.text(expression));
-        return functions.empty() ? kTopLevel : functions.front();
+        const auto& refs = impl_->refNodes;
+        const auto it = std::lower_bound(refs.begin(), refs.end(), expression);
+        return it != refs.end() && *it == expression
+                   ? impl_->refFunctions[static_cast<std::size_t>(it - refs.begin())]
+                   : kTopLevel;
     }
     if (!isLua(tree_) || (n.tag != NodeTag::name && n.tag != NodeTag::field)) {
         return kTopLevel;

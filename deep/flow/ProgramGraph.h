@@ -71,6 +71,7 @@ class ProgramGraph {
   private:
     struct Impl;
     void buildNames(std::span<const NodeIndex> assigns);
+    void resolveFunctionRefs(std::span<const syntax::TokenIndex> refTokens);
     // The calls' main tokens, and whether each is a call of a plain name (`f(...)`).
     void buildCalls(std::span<const syntax::TokenIndex> callTokens,
                     std::span<const char> namedCallee);

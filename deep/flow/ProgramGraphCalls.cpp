@@ -252,6 +252,27 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     }
 }
 
+void ProgramGraph::resolveFunctionRefs(std::span<const syntax::TokenIndex> refTokens) {
+    // Each `function f` names the first function called f; names are fetched ahead, as
+    // the calls' are.
+    Impl& m = *impl_;
+    const std::string_view script = tree_.script();
+    const auto tokens = static_cast<syntax::TokenIndex>(tree_.tokenCount());
+    const std::size_t refs = refTokens.size();
+    m.refFunctions.resize(refs);
+    for (std::size_t k = 0; k < refs; ++k) {
+        if (k + 16 < refs && refTokens[k + 16] < tokens) {
+            __builtin_prefetch(&tree_.token(refTokens[k + 16]));
+        }
+        if (k + 8 < refs && refTokens[k + 8] < tokens) {
+            __builtin_prefetch(script.data() + tree_.token(refTokens[k + 8]).begin);
+        }
+        const auto functions = m.byPath(
+            refTokens[k] < tokens ? tree_.token(refTokens[k]).text(script) : std::string_view{});
+        m.refFunctions[k] = functions.empty() ? kTopLevel : functions.front();
+    }
+}
+
 void ProgramGraph::buildCalls(std::span<const syntax::TokenIndex> callTokens,
                               std::span<const char> namedCallee) {
     Impl& m = *impl_;

@@ -63,6 +63,10 @@ struct ProgramGraph::Impl {
     Interner callNames{1024};
     std::vector<std::uint32_t> namedBegin;
     std::vector<NodeIndex> namedList;
+    // JASS: every `function f` in node order, and the function each names (kTopLevel for
+    // none), resolved as the graph is built.
+    std::vector<NodeIndex> refNodes;
+    std::vector<FunctionId> refFunctions;
     std::string scratch;
 
     // The functions of a path (JASS: of a name), in the order of their headers but where
