@@ -52,7 +52,8 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
 } // namespace
 
 Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
-    : functionCount_(static_cast<std::uint32_t>(graph.functionCount())) {
+    : functionCount_(static_cast<std::uint32_t>(graph.functionCount())),
+      lastPartNames_(graph.tree().language() == ScriptLanguage::lua ? graph.functionCount() : 0) {
     addEdges(graph, links);
     build();
     markReachable(graph);
