@@ -28,18 +28,24 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     // of open functions gives each token its innermost function, and each node takes its
     // main token's. A function node itself, and its name expression, belong to the code
     // around it.
-    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts;
-    starts.reserve(count);
+    // Each function's node and record are read once, here (its node fetched ahead, as
+    // function nodes stand far apart).
+    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts(count);
+    std::vector<syntax::TokenIndex> lastTokens(count);
+    std::vector<NodeIndex> nameNodes(count);
     for (FunctionId f = 0; f < count; ++f) {
-        starts.emplace_back(tree.node(functions[f]).token, f);
+        if (f + 16 < count) {
+            __builtin_prefetch(&tree.node(functions[f + 16]));
+        }
+        const syntax::FunctionRecord record = tree.functionRecord(functions[f]);
+        starts[f] = {tree.node(functions[f]).token, f};
+        lastTokens[f] = record.lastToken;
+        nameNodes[f] = record.name;
     }
     std::stable_sort(starts.begin(), starts.end());
     m.parent.assign(count, kTopLevel);
-    std::vector<FunctionId> byToken(tree.tokenCount(), kTopLevel);
-    std::vector<syntax::TokenIndex> lastTokens(count);
-    for (FunctionId f = 0; f < count; ++f) {
-        lastTokens[f] = tree.functionRecord(functions[f]).lastToken;
-    }
+    // Every token is given its function below: no need to clear them first.
+    const std::unique_ptr<FunctionId[]> byToken(new FunctionId[tree.tokenCount()]);
     // Runs of tokens between two events (a function opens, the innermost one closes)
     // take one function each.
     std::vector<FunctionId> open;
@@ -64,8 +70,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
             until = std::min<std::uint64_t>(until, std::uint64_t{lastTokens[open.back()]} + 1);
         }
         const auto to = static_cast<syntax::TokenIndex>(std::max<std::uint64_t>(until, t + 1u));
-        std::fill(byToken.begin() + t, byToken.begin() + to,
-                  open.empty() ? kTopLevel : open.back());
+        std::fill(byToken.get() + t, byToken.get() + to, open.empty() ? kTopLevel : open.back());
         t = to;
     }
     // One pass over the nodes: each takes its main token's function, and the calls (and
@@ -95,7 +100,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     enclosing_[0] = kTopLevel;
     for (FunctionId f = 0; f < count; ++f) {
         enclosing_[functions[f]] = m.parent[f];
-        NodeIndex name = tree.functionRecord(functions[f]).name;
+        NodeIndex name = nameNodes[f];
         for (std::uint32_t part = 0;
              part < kMaxPathParts && name != syntax::kNoNode && name < tree.nodeCount(); ++part) {
             enclosing_[name] = m.parent[f];
@@ -103,7 +108,7 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
             name = n.tag == NodeTag::field || n.tag == NodeTag::methodCall ? n.a : syntax::kNoNode;
         }
     }
-    buildNames(assigns);
+    buildNames(nameNodes, assigns);
     resolveFunctionRefs(refTokens);
     buildCalls(callTokens, namedCallee);
 }

@@ -70,7 +70,8 @@ class ProgramGraph {
 
   private:
     struct Impl;
-    void buildNames(std::span<const NodeIndex> assigns);
+    // `nameNodes`: each function's name expression (its record's).
+    void buildNames(std::span<const NodeIndex> nameNodes, std::span<const NodeIndex> assigns);
     void resolveFunctionRefs(std::span<const syntax::TokenIndex> refTokens);
     // The calls' main tokens, and whether each is a call of a plain name (`f(...)`).
     void buildCalls(std::span<const syntax::TokenIndex> callTokens,

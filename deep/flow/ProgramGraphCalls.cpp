@@ -175,7 +175,8 @@ bool ProgramGraph::Impl::resolveOwnClass(std::string_view method, FunctionId fro
     return false;
 }
 
-void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
+void ProgramGraph::buildNames(std::span<const NodeIndex> nameNodes,
+                              std::span<const NodeIndex> assigns) {
     Impl& m = *impl_;
     const std::span<const NodeIndex> functions = tree_.functions();
     const auto count = static_cast<FunctionId>(functions.size());
@@ -183,9 +184,28 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     if (!isLua(tree_)) {
         std::vector<std::pair<std::string_view, FunctionId>> named;
         named.reserve(count);
+        // A name is three hops from its function (node, token, bytes), each fetched some
+        // functions ahead.
+        const auto nodes = static_cast<NodeIndex>(tree_.nodeCount());
+        const std::string_view script = tree_.script();
         for (FunctionId f = 0; f < count; ++f) {
-            const NodeIndex name = tree_.functionRecord(functions[f]).name;
-            if (name != syntax::kNoNode && name < tree_.nodeCount()) {
+            if (f + 16 < count && nameNodes[f + 16] < nodes) {
+                __builtin_prefetch(&tree_.node(nameNodes[f + 16]));
+            }
+            if (f + 8 < count && nameNodes[f + 8] < nodes) {
+                const syntax::TokenIndex t = tree_.node(nameNodes[f + 8]).token;
+                if (t < tree_.tokenCount()) {
+                    __builtin_prefetch(&tree_.token(t));
+                }
+            }
+            if (f + 4 < count && nameNodes[f + 4] < nodes) {
+                const syntax::TokenIndex t = tree_.node(nameNodes[f + 4]).token;
+                if (t < tree_.tokenCount()) {
+                    __builtin_prefetch(script.data() + tree_.token(t).begin);
+                }
+            }
+            const NodeIndex name = nameNodes[f];
+            if (name != syntax::kNoNode && name < nodes) {
                 m.labels[f] = tree_.text(name);
                 named.emplace_back(m.labels[f], f);
             }
@@ -197,7 +217,7 @@ void ProgramGraph::buildNames(std::span<const NodeIndex> assigns) {
     m.local.assign(count, 0);
     for (FunctionId f = 0; f < count; ++f) {
         const syntax::Node& fn = tree_.node(functions[f]);
-        const NodeIndex name = tree_.functionRecord(functions[f]).name;
+        const NodeIndex name = nameNodes[f];
         if (name != syntax::kNoNode && name < tree_.nodeCount() && pathOf(tree_, name, m.scratch)) {
             m.addLuaHeader(f, m.scratch);
             m.local[f] = (fn.flags & syntax::kLocal) != 0 ? 1 : 0;
