@@ -196,6 +196,10 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
     return found.empty() ? kTopLevel : found.front();
 }
 
+std::span<const NodeIndex> ProgramGraph::functionRefs() const {
+    return impl_->refNodes;
+}
+
 int ProgramGraph::parameterIndex(FunctionId f, std::string_view name) const {
     if (f >= functionCount()) {
         return -1;

@@ -61,6 +61,8 @@ class ProgramGraph {
     // The function a value expression refers to, when it is one: a JASS functionRef, a Lua
     // name or path naming a function, a Lua function expression. kTopLevel when none.
     FunctionId referredFunction(NodeIndex expression) const;
+    // JASS: every functionRef node (`function f`), in node order; Lua: none.
+    std::span<const NodeIndex> functionRefs() const;
     // The parameter position of name `name` in `f` (Lua methods: `self` is 0), or -1.
     int parameterIndex(FunctionId f, std::string_view name) const;
     // The function a function node is (kTopLevel for any other node), and the function

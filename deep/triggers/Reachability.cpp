@@ -86,25 +86,32 @@ void Reachability::addEdges(const ProgramGraph& graph, const TriggerLinks& links
 void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links) {
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
-    const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
-    if (lua) {
-        collectLastParts(graph);
+    if (!lua) {
+        // JASS refers to functions only by `function f`, which the graph lists.
+        for (const NodeIndex i : graph.functionRefs()) {
+            const FunctionId to = graph.referredFunction(i);
+            if (to != kTopLevel && to < functionCount_) {
+                edges_.push_back({slot(graph.enclosing(i)), to, !links.isAttachment(i)});
+            }
+        }
+        return;
     }
+    const std::vector<bool> declared = declarationNodes(tree);
+    collectLastParts(graph);
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
-        if (lua && tag == NodeTag::methodCall && graph.callees(i).empty()) {
+        if (tag == NodeTag::methodCall && graph.callees(i).empty()) {
             addLastPartEdges(graph.enclosing(i), tree.text(i));
             continue;
         }
         const bool candidate =
-            lua ? (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
-                      !declared[i]
-                : tag == NodeTag::functionRef;
+            (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
+            !declared[i];
         if (!candidate) {
             continue;
         }
         const FunctionId to = graph.referredFunction(i);
-        if (to == kTopLevel && lua && tag != NodeTag::function) {
+        if (to == kTopLevel && tag != NodeTag::function) {
             addLastPartEdges(graph.enclosing(i), tree.text(i));
         }
         if (to == kTopLevel || to >= functionCount_) {

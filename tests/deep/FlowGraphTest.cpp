@@ -79,6 +79,35 @@ TEST(FlowGraphTest, Jass) {
     }
     ASSERT_NE(ref, syntax::kNoNode);
     EXPECT_EQ(graph.referredFunction(ref), 0u);
+    EXPECT_EQ(std::vector<NodeIndex>(graph.functionRefs().begin(), graph.functionRefs().end()),
+              std::vector<NodeIndex>{ref});
+}
+
+TEST(FlowGraphTest, JassFunctionRefs) {
+    // `function f` names the function called f: of two, the one the graph resolves calls
+    // of f to first; of none, nothing.
+    const std::string script = "function A takes nothing returns nothing\n"
+                               "endfunction\n"
+                               "function B takes nothing returns nothing\n"
+                               "  call TimerStart(t, 1, false, function C)\n"
+                               "  call TimerStart(t, 1, false, function A)\n"
+                               "endfunction\n"
+                               "function A takes nothing returns nothing\n"
+                               "  call TimerStart(t, 1, false, function B)\n"
+                               "  call A()\n"
+                               "endfunction\n";
+    const syntax::SyntaxTree tree = parseJass(std::string_view(script));
+    const ProgramGraph graph(tree);
+    std::vector<std::string> got;
+    for (const NodeIndex ref : graph.functionRefs()) {
+        const FunctionId f = graph.referredFunction(ref);
+        got.push_back(std::string(tree.text(ref)) + ">" +
+                      (f == kTopLevel ? std::string("none") : std::to_string(f)));
+    }
+    const NodeIndex callOfA = graph.callsNamed("A")[0];
+    ASSERT_FALSE(graph.callees(callOfA).empty());
+    const std::string firstA = std::to_string(graph.callees(callOfA)[0]);
+    EXPECT_EQ(got, (std::vector<std::string>{"C>none", "A>" + firstA, "B>1"}));
 }
 
 TEST(FlowGraphTest, CallsNamedInScriptOrder) {
@@ -133,6 +162,7 @@ TEST(FlowGraphTest, Lua) {
     EXPECT_EQ(graph.functionOf(graph.functionNode(3)), 3u);
     // A function expression refers to itself; a name to the function it names.
     EXPECT_EQ(graph.referredFunction(graph.functionNode(6)), 6u);
+    EXPECT_TRUE(graph.functionRefs().empty());
 }
 
 TEST(FlowGraphTest, LuaReferredFunctions) {
