@@ -10,6 +10,9 @@ namespace {
 // Lua: the nodes that declare a function or name what is assigned, which are no use of a
 // function as a value: header names, assignment targets, function statements, and
 // function expressions assigned to a name or path (`local f = function`, `a.b = function`).
+// One pass in node order: a function statement is a function node with a name (only
+// statements have one; a statement given up stands in no function list, so it refers to
+// nothing either way), and an assignment's targets and values are its own lists.
 std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     std::vector<bool> declared(tree.nodeCount(), false);
     const auto mark = [&](std::uint32_t i) {
@@ -17,33 +20,23 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
             declared[i] = true;
         }
     };
-    const auto markFunctions = [&](syntax::ListIndex list) {
-        for (const std::uint32_t item : tree.list(list)) {
-            if (tree.node(item).tag == NodeTag::function) {
-                mark(item);
-            }
-        }
-    };
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
         const syntax::Node& n = tree.node(i);
-        switch (n.tag) {
-        case NodeTag::chunk:
-            markFunctions(n.a);
-            break;
-        case NodeTag::function:
-            mark(tree.functionRecord(i).name);
-            markFunctions(tree.functionRecord(i).body);
-            break;
-        case NodeTag::assign:
-        case NodeTag::localAssign:
+        if (n.tag == NodeTag::function) {
+            const NodeIndex name = tree.functionRecord(i).name;
+            if (name != kNoNode) {
+                mark(i);
+                mark(name);
+            }
+        } else if (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign) {
             for (const std::uint32_t target : tree.list(n.a)) {
                 mark(target);
             }
-            markFunctions(n.b);
-            break;
-        default:
-            forEachBody(tree, i, markFunctions);
-            break;
+            for (const std::uint32_t value : tree.list(n.b)) {
+                if (value < declared.size() && tree.node(value).tag == NodeTag::function) {
+                    mark(value);
+                }
+            }
         }
     }
     return declared;
