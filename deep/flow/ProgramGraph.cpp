@@ -8,6 +8,42 @@
 
 namespace quorvell::deep::flow {
 
+namespace {
+
+// Gives every token its innermost function and every function its parent: runs of tokens
+// between two events (a function opens, the innermost one closes) take one function
+// each. `starts`: (main token, function) in token order.
+void sweepTokens(std::span<const std::pair<syntax::TokenIndex, FunctionId>> starts,
+                 std::span<const syntax::TokenIndex> lastTokens, std::vector<FunctionId>& parent,
+                 FunctionId* byToken, syntax::TokenIndex tokens) {
+    std::vector<FunctionId> open;
+    std::size_t next = 0;
+    for (syntax::TokenIndex t = 0; t < tokens;) {
+        while (!open.empty() && lastTokens[open.back()] < t) {
+            open.pop_back();
+        }
+        while (next < starts.size() && starts[next].first == t) {
+            const FunctionId f = starts[next++].second;
+            parent[f] = open.empty() ? kTopLevel : open.back();
+            if (open.size() < syntax::kMaxDepth * 4) {
+                open.push_back(f);
+            }
+        }
+        std::uint64_t until = tokens;
+        if (next < starts.size()) {
+            until = std::min<std::uint64_t>(until, starts[next].first);
+        }
+        if (!open.empty()) {
+            until = std::min<std::uint64_t>(until, std::uint64_t{lastTokens[open.back()]} + 1);
+        }
+        const auto to = static_cast<syntax::TokenIndex>(std::max<std::uint64_t>(until, t + 1u));
+        std::fill(byToken + t, byToken + to, open.empty() ? kTopLevel : open.back());
+        t = to;
+    }
+}
+
+} // namespace
+
 ProgramGraph::~ProgramGraph() = default;
 
 ProgramGraph::ProgramGraph(const SyntaxTree& tree)
@@ -46,33 +82,9 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     m.parent.assign(count, kTopLevel);
     // Every token is given its function below: no need to clear them first.
     const std::unique_ptr<FunctionId[]> byToken(new FunctionId[tree.tokenCount()]);
-    // Runs of tokens between two events (a function opens, the innermost one closes)
-    // take one function each.
-    std::vector<FunctionId> open;
-    std::size_t next = 0;
+    sweepTokens(starts, lastTokens, m.parent, byToken.get(),
+                static_cast<syntax::TokenIndex>(tree.tokenCount()));
     const auto tokens = static_cast<syntax::TokenIndex>(tree.tokenCount());
-    for (syntax::TokenIndex t = 0; t < tokens;) {
-        while (!open.empty() && lastTokens[open.back()] < t) {
-            open.pop_back();
-        }
-        while (next < starts.size() && starts[next].first == t) {
-            const FunctionId f = starts[next++].second;
-            m.parent[f] = open.empty() ? kTopLevel : open.back();
-            if (open.size() < syntax::kMaxDepth * 4) {
-                open.push_back(f);
-            }
-        }
-        std::uint64_t until = tokens;
-        if (next < starts.size()) {
-            until = std::min<std::uint64_t>(until, starts[next].first);
-        }
-        if (!open.empty()) {
-            until = std::min<std::uint64_t>(until, std::uint64_t{lastTokens[open.back()]} + 1);
-        }
-        const auto to = static_cast<syntax::TokenIndex>(std::max<std::uint64_t>(until, t + 1u));
-        std::fill(byToken.get() + t, byToken.get() + to, open.empty() ? kTopLevel : open.back());
-        t = to;
-    }
     // One pass over the nodes: each takes its main token's function, and the calls (and
     // Lua's assignments, which can name a function expression) are noted for the passes
     // that follow.

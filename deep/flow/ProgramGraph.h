@@ -78,6 +78,9 @@ class ProgramGraph {
     // The calls' main tokens, and whether each is a call of a plain name (`f(...)`).
     void buildCalls(std::span<const syntax::TokenIndex> callTokens,
                     std::span<const char> namedCallee);
+    // Callers of each function and calls by name (`nameOfCall`: each call's name id).
+    void indexCalls(std::span<const syntax::TokenIndex> callTokens,
+                    std::span<const std::uint32_t> nameOfCall);
 
     const syntax::SyntaxTree& tree_;
     std::vector<FunctionId> enclosing_; // by node index

@@ -296,7 +296,6 @@ void ProgramGraph::resolveFunctionRefs(std::span<const syntax::TokenIndex> refTo
 void ProgramGraph::buildCalls(std::span<const syntax::TokenIndex> callTokens,
                               std::span<const char> namedCallee) {
     Impl& m = *impl_;
-    const auto count = static_cast<FunctionId>(functionCount());
     const bool lua = isLua(tree_);
     std::vector<FunctionId> found;
     std::vector<std::uint32_t> nameOfCall; // the callNames id of each call
@@ -365,6 +364,14 @@ void ProgramGraph::buildCalls(std::span<const syntax::TokenIndex> callTokens,
         m.calleeBegin.push_back(static_cast<std::uint32_t>(m.calleeList.size()));
         nameOfCall.push_back(nameId);
     }
+    indexCalls(callTokens, nameOfCall);
+}
+
+void ProgramGraph::indexCalls(std::span<const syntax::TokenIndex> callTokens,
+                              std::span<const std::uint32_t> nameOfCall) {
+    Impl& m = *impl_;
+    const auto count = static_cast<FunctionId>(functionCount());
+    const auto calls = static_cast<std::uint32_t>(m.calls.size());
     // Callers and calls by name: counting sorts, so each group keeps node order.
     m.callerBegin.assign(count + 1u, 0);
     for (const FunctionId f : m.calleeList) {
