@@ -8,6 +8,42 @@
 
 namespace quorvell::deep::flow {
 
+namespace {
+
+// Gives every token its innermost function and every function its parent: runs of tokens
+// between two events (a function opens, the innermost one closes) take one function
+// each. `starts`: (main token, function) in token order.
+void sweepTokens(std::span<const std::pair<syntax::TokenIndex, FunctionId>> starts,
+                 std::span<const syntax::TokenIndex> lastTokens, std::vector<FunctionId>& parent,
+                 FunctionId* byToken, syntax::TokenIndex tokens) {
+    std::vector<FunctionId> open;
+    std::size_t next = 0;
+    for (syntax::TokenIndex t = 0; t < tokens;) {
+        while (!open.empty() && lastTokens[open.back()] < t) {
+            open.pop_back();
+        }
+        while (next < starts.size() && starts[next].first == t) {
+            const FunctionId f = starts[next++].second;
+            parent[f] = open.empty() ? kTopLevel : open.back();
+            if (open.size() < syntax::kMaxDepth * 4) {
+                open.push_back(f);
+            }
+        }
+        std::uint64_t until = tokens;
+        if (next < starts.size()) {
+            until = std::min<std::uint64_t>(until, starts[next].first);
+        }
+        if (!open.empty()) {
+            until = std::min<std::uint64_t>(until, std::uint64_t{lastTokens[open.back()]} + 1);
+        }
+        const auto to = static_cast<syntax::TokenIndex>(std::max<std::uint64_t>(until, t + 1u));
+        std::fill(byToken + t, byToken + to, open.empty() ? kTopLevel : open.back());
+        t = to;
+    }
+}
+
+} // namespace
+
 ProgramGraph::~ProgramGraph() = default;
 
 ProgramGraph::ProgramGraph(const SyntaxTree& tree)
@@ -28,41 +64,55 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
     // of open functions gives each token its innermost function, and each node takes its
     // main token's. A function node itself, and its name expression, belong to the code
     // around it.
-    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts;
-    starts.reserve(count);
+    // Each function's node and record are read once, here (its node fetched ahead, as
+    // function nodes stand far apart).
+    std::vector<std::pair<syntax::TokenIndex, FunctionId>> starts(count);
+    std::vector<syntax::TokenIndex> lastTokens(count);
+    std::vector<NodeIndex> nameNodes(count);
     for (FunctionId f = 0; f < count; ++f) {
-        starts.emplace_back(tree.node(functions[f]).token, f);
+        if (f + 16 < count) {
+            __builtin_prefetch(&tree.node(functions[f + 16]));
+        }
+        const syntax::FunctionRecord record = tree.functionRecord(functions[f]);
+        starts[f] = {tree.node(functions[f]).token, f};
+        lastTokens[f] = record.lastToken;
+        nameNodes[f] = record.name;
     }
     std::stable_sort(starts.begin(), starts.end());
     m.parent.assign(count, kTopLevel);
-    std::vector<FunctionId> byToken(tree.tokenCount(), kTopLevel);
-    std::vector<syntax::TokenIndex> lastTokens(count);
-    for (FunctionId f = 0; f < count; ++f) {
-        lastTokens[f] = tree.functionRecord(functions[f]).lastToken;
-    }
-    std::vector<FunctionId> open;
-    std::size_t next = 0;
-    for (syntax::TokenIndex t = 0; t < tree.tokenCount(); ++t) {
-        while (!open.empty() && lastTokens[open.back()] < t) {
-            open.pop_back();
-        }
-        while (next < starts.size() && starts[next].first == t) {
-            const FunctionId f = starts[next++].second;
-            m.parent[f] = open.empty() ? kTopLevel : open.back();
-            if (open.size() < syntax::kMaxDepth * 4) {
-                open.push_back(f);
-            }
-        }
-        byToken[t] = open.empty() ? kTopLevel : open.back();
-    }
+    // Every token is given its function below: no need to clear them first.
+    const std::unique_ptr<FunctionId[]> byToken(new FunctionId[tree.tokenCount()]);
+    sweepTokens(starts, lastTokens, m.parent, byToken.get(),
+                static_cast<syntax::TokenIndex>(tree.tokenCount()));
+    const auto tokens = static_cast<syntax::TokenIndex>(tree.tokenCount());
+    // One pass over the nodes: each takes its main token's function, and the calls (and
+    // Lua's assignments, which can name a function expression) are noted for the passes
+    // that follow.
+    const bool lua = isLua(tree);
+    std::vector<NodeIndex> assigns;
+    std::vector<syntax::TokenIndex> callTokens;
+    std::vector<char> namedCallee;
+    std::vector<syntax::TokenIndex> refTokens;
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
-        const syntax::TokenIndex t = tree.node(i).token;
-        enclosing_[i] = t < byToken.size() ? byToken[t] : kTopLevel;
+        const syntax::Node& n = tree.node(i);
+        enclosing_[i] = n.token < tokens ? byToken[n.token] : kTopLevel;
+        if (n.tag == NodeTag::call || n.tag == NodeTag::methodCall) {
+            // The callee was made just before its call: its node is still at hand.
+            m.calls.push_back(i);
+            callTokens.push_back(n.token);
+            namedCallee.push_back(n.tag == NodeTag::call && n.a != syntax::kNoNode &&
+                                  n.a < tree.nodeCount() && tree.node(n.a).tag == NodeTag::name);
+        } else if (lua && (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign)) {
+            assigns.push_back(i);
+        } else if (!lua && n.tag == NodeTag::functionRef) {
+            m.refNodes.push_back(i);
+            refTokens.push_back(n.token);
+        }
     }
     enclosing_[0] = kTopLevel;
     for (FunctionId f = 0; f < count; ++f) {
         enclosing_[functions[f]] = m.parent[f];
-        NodeIndex name = tree.functionRecord(functions[f]).name;
+        NodeIndex name = nameNodes[f];
         for (std::uint32_t part = 0;
              part < kMaxPathParts && name != syntax::kNoNode && name < tree.nodeCount(); ++part) {
             enclosing_[name] = m.parent[f];
@@ -70,8 +120,9 @@ ProgramGraph::ProgramGraph(const SyntaxTree& tree)
             name = n.tag == NodeTag::field || n.tag == NodeTag::methodCall ? n.a : syntax::kNoNode;
         }
     }
-    buildNames();
-    buildCalls();
+    buildNames(nameNodes, assigns);
+    resolveFunctionRefs(refTokens);
+    buildCalls(callTokens, namedCallee);
 }
 
 FunctionId ProgramGraph::functionOf(NodeIndex functionNode) const {
@@ -94,7 +145,7 @@ NodeIndex ProgramGraph::functionNode(FunctionId f) const {
 }
 
 std::string_view ProgramGraph::displayName(FunctionId f) const {
-    return f < impl_->labels.size() ? std::string_view(impl_->labels[f]) : std::string_view{};
+    return f < impl_->labels.size() ? impl_->labels[f] : std::string_view{};
 }
 
 std::span<const FunctionId> ProgramGraph::callees(NodeIndex call) const {
@@ -134,20 +185,31 @@ FunctionId ProgramGraph::referredFunction(NodeIndex expression) const {
     if (n.tag == NodeTag::paren) {
         return referredFunction(n.a);
     }
-    std::vector<FunctionId> found;
     if (n.tag == NodeTag::functionRef) {
-        const auto [first, last] = impl_->byPath.equal_range(tree_.text(expression));
-        return first == last ? kTopLevel : first->second;
+        const auto& refs = impl_->refNodes;
+        const auto it = std::lower_bound(refs.begin(), refs.end(), expression);
+        return it != refs.end() && *it == expression
+                   ? impl_->refFunctions[static_cast<std::size_t>(it - refs.begin())]
+                   : kTopLevel;
     }
     if (!isLua(tree_) || (n.tag != NodeTag::name && n.tag != NodeTag::field)) {
         return kTopLevel;
     }
+    // A name's or a field's own token is its path's last part.
+    if (impl_->lastParts.find(nodeText(tree_, expression)) == Interner::kAbsent) {
+        return kTopLevel;
+    }
+    std::vector<FunctionId> found;
     std::string path;
     if (!pathOf(tree_, expression, path)) {
         return kTopLevel;
     }
     impl_->resolveLuaPath(path, n.tag == NodeTag::name, enclosing(expression), found);
     return found.empty() ? kTopLevel : found.front();
+}
+
+std::span<const NodeIndex> ProgramGraph::functionRefs() const {
+    return impl_->refNodes;
 }
 
 int ProgramGraph::parameterIndex(FunctionId f, std::string_view name) const {

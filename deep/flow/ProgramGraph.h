@@ -61,6 +61,8 @@ class ProgramGraph {
     // The function a value expression refers to, when it is one: a JASS functionRef, a Lua
     // name or path naming a function, a Lua function expression. kTopLevel when none.
     FunctionId referredFunction(NodeIndex expression) const;
+    // JASS: every functionRef node (`function f`), in node order; Lua: none.
+    std::span<const NodeIndex> functionRefs() const;
     // The parameter position of name `name` in `f` (Lua methods: `self` is 0), or -1.
     int parameterIndex(FunctionId f, std::string_view name) const;
     // The function a function node is (kTopLevel for any other node), and the function
@@ -70,8 +72,15 @@ class ProgramGraph {
 
   private:
     struct Impl;
-    void buildNames();
-    void buildCalls();
+    // `nameNodes`: each function's name expression (its record's).
+    void buildNames(std::span<const NodeIndex> nameNodes, std::span<const NodeIndex> assigns);
+    void resolveFunctionRefs(std::span<const syntax::TokenIndex> refTokens);
+    // The calls' main tokens, and whether each is a call of a plain name (`f(...)`).
+    void buildCalls(std::span<const syntax::TokenIndex> callTokens,
+                    std::span<const char> namedCallee);
+    // Callers of each function and calls by name (`nameOfCall`: each call's name id).
+    void indexCalls(std::span<const syntax::TokenIndex> callTokens,
+                    std::span<const std::uint32_t> nameOfCall);
 
     const syntax::SyntaxTree& tree_;
     std::vector<FunctionId> enclosing_; // by node index

@@ -6,8 +6,8 @@
 #include "deep/flow/Paths.h"
 #include "deep/flow/ProgramGraph.h"
 
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,19 +27,33 @@ inline std::uint64_t scopedKey(FunctionId scope, std::uint32_t symbol) {
 }
 
 struct ProgramGraph::Impl {
-    explicit Impl(std::size_t functions) : symbols(functions * 2 + 16) {}
+    explicit Impl(std::size_t functions)
+        : symbols(functions * 2 + 16), localFunctions(functions + 16) {}
 
     std::vector<std::pair<NodeIndex, FunctionId>> functionByNode; // sorted by node
     std::vector<FunctionId> parent;
-    std::vector<std::string> paths;  // Lua: the header or assigned path ("" when none)
-    std::vector<char> local;         // Lua: `local function f`, `local f = function`
-    std::vector<std::string> labels; // displayName of each function
-    // Resolution by name: JASS names, Lua header paths; Lua local functions by scope; Lua
-    // the last part of every path (with how many functions end in it).
-    std::unordered_multimap<std::string_view, FunctionId> byPath;
+    // Lua: the header or assigned path of each function ("" when none), views into
+    // pathBytes once every path is known (pathAt: offset and size while they are added).
+    std::vector<std::string_view> paths;
+    std::string pathBytes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pathAt;
+    std::vector<char> local; // Lua: `local function f`, `local f = function`
+    // displayName of each function: a view into the script (JASS), into pathBytes, or
+    // into labelBytes (a Lua method's path with its `:`).
+    std::vector<std::string_view> labels;
+    std::string labelBytes;
+    // Resolution by name: JASS names, Lua header paths (each path's functions, a run of
+    // pathFunctions); Lua local functions by scope; Lua the last part of every path, local
+    // ones too (a name or path whose last part is none of these names no function, which
+    // most names in a script are not), with how many non-local functions end in it and
+    // the first of them.
+    Interner pathNames{16};
+    std::vector<std::uint32_t> pathBegin; // pathNames.size() + 1 entries
+    std::vector<FunctionId> pathFunctions;
     Interner symbols;
-    std::unordered_map<std::uint64_t, FunctionId> localFunctions;
-    std::unordered_map<std::string_view, std::pair<std::uint32_t, FunctionId>> byLastPart;
+    FlatMap64 localFunctions;
+    Interner lastParts{16};
+    std::vector<std::pair<std::uint32_t, FunctionId>> byLastPart; // by lastParts id
     // Calls in node order, each with its callees' range in calleeList.
     std::vector<NodeIndex> calls;
     std::vector<std::uint32_t> calleeBegin; // calls.size() + 1 entries
@@ -49,32 +63,32 @@ struct ProgramGraph::Impl {
     Interner callNames{1024};
     std::vector<std::uint32_t> namedBegin;
     std::vector<NodeIndex> namedList;
+    // JASS: every `function f` in node order, and the function each names (kTopLevel for
+    // none), resolved as the graph is built.
+    std::vector<NodeIndex> refNodes;
+    std::vector<FunctionId> refFunctions;
     std::string scratch;
 
-    void addLuaHeader(FunctionId f, std::string path) {
-        if (path.empty() || !paths[f].empty()) {
+    // The functions of a path (JASS: of a name), in the order of their headers but where
+    // several share one (see indexByPath).
+    std::span<const FunctionId> byPath(std::string_view path) const {
+        const std::uint32_t id = pathNames.find(path);
+        if (id == Interner::kAbsent) {
+            return {};
+        }
+        return {pathFunctions.data() + pathBegin[id], pathBegin[id + 1] - pathBegin[id]};
+    }
+    void addLuaHeader(FunctionId f, std::string_view path) {
+        if (path.empty() || pathAt[f].second != 0) {
             return;
         }
-        paths[f] = std::move(path);
+        pathAt[f] = {static_cast<std::uint32_t>(pathBytes.size()),
+                     static_cast<std::uint32_t>(path.size())};
+        pathBytes += path;
     }
-    void indexPaths() {
-        for (FunctionId f = 0; f < paths.size(); ++f) {
-            if (paths[f].empty()) {
-                continue;
-            }
-            const std::string_view path = paths[f];
-            if (local[f] != 0) {
-                localFunctions.emplace(scopedKey(parent[f], symbols.intern(path)), f);
-                continue;
-            }
-            byPath.emplace(path, f);
-            const std::size_t dot = path.rfind('.');
-            const std::string_view last =
-                dot == std::string_view::npos ? path : path.substr(dot + 1);
-            auto [it, added] = byLastPart.try_emplace(last, 0u, f);
-            ++it->second.first;
-        }
-    }
+    // Indexes `named` (functions and their paths, in insertion order) by path.
+    void indexByPath(std::span<const std::pair<std::string_view, FunctionId>> named);
+    void indexPaths();
 
     // The functions a callee expression (or `object:method`) names, seen from `from`.
     void resolve(const SyntaxTree& tree, NodeIndex call, NodeIndex callee, NodeIndex methodCall,

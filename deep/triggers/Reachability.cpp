@@ -10,6 +10,9 @@ namespace {
 // Lua: the nodes that declare a function or name what is assigned, which are no use of a
 // function as a value: header names, assignment targets, function statements, and
 // function expressions assigned to a name or path (`local f = function`, `a.b = function`).
+// One pass in node order: a function statement is a function node with a name (only
+// statements have one; a statement given up stands in no function list, so it refers to
+// nothing either way), and an assignment's targets and values are its own lists.
 std::vector<bool> declarationNodes(const SyntaxTree& tree) {
     std::vector<bool> declared(tree.nodeCount(), false);
     const auto mark = [&](std::uint32_t i) {
@@ -17,62 +20,33 @@ std::vector<bool> declarationNodes(const SyntaxTree& tree) {
             declared[i] = true;
         }
     };
-    const auto markFunctions = [&](syntax::ListIndex list) {
-        for (const std::uint32_t item : tree.list(list)) {
-            if (tree.node(item).tag == NodeTag::function) {
-                mark(item);
-            }
-        }
-    };
     for (NodeIndex i = 0; i < tree.nodeCount(); ++i) {
         const syntax::Node& n = tree.node(i);
-        switch (n.tag) {
-        case NodeTag::chunk:
-            markFunctions(n.a);
-            break;
-        case NodeTag::function:
-            mark(tree.functionRecord(i).name);
-            markFunctions(tree.functionRecord(i).body);
-            break;
-        case NodeTag::assign:
-        case NodeTag::localAssign:
+        if (n.tag == NodeTag::function) {
+            const NodeIndex name = tree.functionRecord(i).name;
+            if (name != kNoNode) {
+                mark(i);
+                mark(name);
+            }
+        } else if (n.tag == NodeTag::assign || n.tag == NodeTag::localAssign) {
             for (const std::uint32_t target : tree.list(n.a)) {
                 mark(target);
             }
-            markFunctions(n.b);
-            break;
-        default:
-            forEachBody(tree, i, markFunctions);
-            break;
+            for (const std::uint32_t value : tree.list(n.b)) {
+                if (value < declared.size() && tree.node(value).tag == NodeTag::function) {
+                    mark(value);
+                }
+            }
         }
     }
     return declared;
 }
 
-// Lua: the named functions by the last part of their path (`initScarab` for
-// `____exports.initScarab`).
-std::unordered_map<std::string_view, std::vector<FunctionId>>
-byLastPart(const ProgramGraph& graph) {
-    std::unordered_map<std::string_view, std::vector<FunctionId>> out;
-    const SyntaxTree& tree = graph.tree();
-    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
-        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
-            continue;
-        }
-        std::string_view name = graph.displayName(f);
-        name = name.substr(name.find_last_of(".:") + 1);
-        auto& list = out[name];
-        if (list.size() <= kMaxLastPartTargets) {
-            list.push_back(f);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 Reachability::Reachability(const ProgramGraph& graph, const TriggerLinks& links)
-    : functionCount_(static_cast<std::uint32_t>(graph.functionCount())) {
+    : functionCount_(static_cast<std::uint32_t>(graph.functionCount())),
+      lastPartNames_(graph.tree().language() == ScriptLanguage::lua ? graph.functionCount() : 0) {
     addEdges(graph, links);
     build();
     markReachable(graph);
@@ -105,25 +79,32 @@ void Reachability::addEdges(const ProgramGraph& graph, const TriggerLinks& links
 void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links) {
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
-    const std::vector<bool> declared = lua ? declarationNodes(tree) : std::vector<bool>{};
-    if (lua) {
-        lastParts_ = byLastPart(graph);
+    if (!lua) {
+        // JASS refers to functions only by `function f`, which the graph lists.
+        for (const NodeIndex i : graph.functionRefs()) {
+            const FunctionId to = graph.referredFunction(i);
+            if (to != kTopLevel && to < functionCount_) {
+                edges_.push_back({slot(graph.enclosing(i)), to, !links.isAttachment(i)});
+            }
+        }
+        return;
     }
+    const std::vector<bool> declared = declarationNodes(tree);
+    collectLastParts(graph);
     for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
         const NodeTag tag = tree.node(i).tag;
-        if (lua && tag == NodeTag::methodCall && graph.callees(i).empty()) {
+        if (tag == NodeTag::methodCall && graph.callees(i).empty()) {
             addLastPartEdges(graph.enclosing(i), tree.text(i));
             continue;
         }
         const bool candidate =
-            lua ? (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
-                      !declared[i]
-                : tag == NodeTag::functionRef;
+            (tag == NodeTag::name || tag == NodeTag::field || tag == NodeTag::function) &&
+            !declared[i];
         if (!candidate) {
             continue;
         }
         const FunctionId to = graph.referredFunction(i);
-        if (to == kTopLevel && lua && tag != NodeTag::function) {
+        if (to == kTopLevel && tag != NodeTag::function) {
             addLastPartEdges(graph.enclosing(i), tree.text(i));
         }
         if (to == kTopLevel || to >= functionCount_) {
@@ -133,16 +114,41 @@ void Reachability::addReferenceEdges(const ProgramGraph& graph, const TriggerLin
     }
 }
 
+void Reachability::collectLastParts(const ProgramGraph& graph) {
+    const SyntaxTree& tree = graph.tree();
+    for (FunctionId f = 0; f < graph.functionCount(); ++f) {
+        if (tree.functionRecord(graph.functionNode(f)).name == kNoNode) {
+            continue;
+        }
+        std::string_view name = graph.displayName(f);
+        name = name.substr(name.find_last_of(".:") + 1);
+        const std::uint32_t id = lastPartNames_.intern(name);
+        if (id == lastParts_.size()) {
+            lastParts_.emplace_back();
+        }
+        auto& list = lastParts_[id];
+        if (list.size() <= kMaxLastPartTargets) {
+            list.push_back(f);
+        }
+    }
+}
+
 void Reachability::addLastPartEdges(FunctionId from, std::string_view name) {
-    const auto found = lastParts_.find(name);
-    if (found == lastParts_.end() || found->second.size() > kMaxLastPartTargets ||
-        found->second.size() > lastPartEdgesLeft_) {
+    if (lastParts_.empty()) {
         return;
     }
-    lastPartEdgesLeft_ -= found->second.size();
+    const std::uint32_t id = lastPartNames_.find(name);
+    if (id == flow::Interner::kAbsent) {
+        return;
+    }
+    const std::vector<FunctionId>& found = lastParts_[id];
+    if (found.size() > kMaxLastPartTargets || found.size() > lastPartEdgesLeft_) {
+        return;
+    }
+    lastPartEdgesLeft_ -= found.size();
     // One function of that name surely runs; of several, each may.
-    const bool one = found->second.size() == 1;
-    for (const FunctionId to : found->second) {
+    const bool one = found.size() == 1;
+    for (const FunctionId to : found) {
         edges_.push_back({slot(from), to, one});
     }
 }

@@ -25,11 +25,11 @@
 // bound a walk stops (what it did not reach is not counted).
 #pragma once
 
+#include "deep/flow/FlatTables.h"
 #include "deep/triggers/TriggerLinks.h"
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvell::deep::triggers {
@@ -54,6 +54,7 @@ class Reachability {
     void addEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addExecuteFuncEdges(const ProgramGraph& graph);
+    void collectLastParts(const ProgramGraph& graph);
     void addLastPartEdges(FunctionId from, std::string_view name);
     void build(); // sorts the edges into offsets_/targets_
     void markReachable(const ProgramGraph& graph);
@@ -66,7 +67,10 @@ class Reachability {
 
     std::uint32_t functionCount_ = 0;
     std::vector<Edge> edges_;
-    std::unordered_map<std::string_view, std::vector<FunctionId>> lastParts_; // Lua only
+    // Lua only: the named functions by the last part of their path (`initScarab` for
+    // `____exports.initScarab`), each list indexed by the part's number.
+    flow::Interner lastPartNames_;
+    std::vector<std::vector<FunctionId>> lastParts_;
     std::size_t lastPartEdgesLeft_ = kMaxLastPartEdges;
     std::vector<std::uint32_t> offsets_; // by slot, then one past the last
     std::vector<std::uint32_t> targets_; // high bit set: runs now

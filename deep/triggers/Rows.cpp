@@ -60,8 +60,9 @@ class RowMaker {
     void walkHandlers();
     void addRegistrationRows(std::size_t i);
     void addComparisonRows(const flow::Comparison& c);
-    bool add(syntax::TokenIndex anchor, const CommandRow& base, std::string_view text,
-             CommandKind kind);
+    // A row of `base` with `text`; `last`: base is used no more (it is moved, not copied).
+    bool add(syntax::TokenIndex anchor, CommandRow& base, std::string_view text, CommandKind kind,
+             bool last);
     FunctionId handlerOf(const std::vector<TriggerId>& triggers) const;
     // What the registrations that lead into `f` give its comparisons, worked out once.
     struct Leading {
@@ -337,8 +338,8 @@ const RowMaker::Leading& RowMaker::leadingInto(FunctionId f) {
     return leadingCache_.emplace(f, std::move(out)).first->second;
 }
 
-bool RowMaker::add(syntax::TokenIndex anchor, const CommandRow& base, std::string_view text,
-                   CommandKind kind) {
+bool RowMaker::add(syntax::TokenIndex anchor, CommandRow& base, std::string_view text,
+                   CommandKind kind, bool last) {
     const std::size_t cost = kRowCost + base.player.size() + text.size() + base.match.size() +
                              base.function.size() + base.handler.size();
     if (cost > bytesLeft_) {
@@ -346,7 +347,7 @@ bool RowMaker::add(syntax::TokenIndex anchor, const CommandRow& base, std::strin
         return false;
     }
     bytesLeft_ -= cost;
-    CommandRow& row = rows_.emplace_back(base);
+    CommandRow& row = last ? rows_.emplace_back(std::move(base)) : rows_.emplace_back(base);
     row.command = utf8::sanitized(text);
     row.kind = kind;
     anchors_.push_back(anchor);
@@ -379,7 +380,8 @@ void RowMaker::addRegistrationRows(std::size_t i) {
     if (facts.handler != kTopLevel) {
         base.handler = utf8::sanitized(graph_.displayName(facts.handler));
     }
-    for (const std::string& text : r.texts) {
+    for (std::size_t k = 0; k < r.texts.size(); ++k) {
+        const std::string& text = r.texts[k];
         if (covered(r.call, text)) {
             continue;
         }
@@ -389,7 +391,7 @@ void RowMaker::addRegistrationRows(std::size_t i) {
         const bool dispatch = text.empty() || (facts.compares & kComparesCommand) != 0 ||
                               ((facts.compares & kComparesPart) != 0 && catchAll(text));
         const CommandKind kind = dispatch ? CommandKind::dispatch : CommandKind::registered;
-        if (!add(tree_.node(r.call).token, base, text, kind)) {
+        if (!add(tree_.node(r.call).token, base, text, kind, k + 1 == r.texts.size())) {
             return;
         }
     }
@@ -406,11 +408,12 @@ void RowMaker::addComparisonRows(const flow::Comparison& c) {
     const Leading& leading = leadingInto(where);
     base.players = leading.players;
     base.handler = leading.handler;
-    for (const std::string& text : c.texts) {
+    for (std::size_t k = 0; k < c.texts.size(); ++k) {
+        const std::string& text = c.texts[k];
         if (text.empty()) {
             continue; // no message is empty
         }
-        if (!add(tree_.node(c.at).token, base, text, c.kind)) {
+        if (!add(tree_.node(c.at).token, base, text, c.kind, k + 1 == c.texts.size())) {
             return;
         }
     }
@@ -431,11 +434,24 @@ std::vector<CommandRow> RowMaker::run() {
     for (std::size_t i = 0; i < uses_.registrations.size() && bytesLeft_ > 0; ++i) {
         addRegistrationRows(i);
     }
-    for (const flow::Comparison& c : uses_.comparisons) {
-        if (bytesLeft_ == 0) {
-            break;
+    // Comparisons stand far apart in the tree: each one's node and main token are
+    // fetched some comparisons ahead of their use.
+    const auto& comparisons = uses_.comparisons;
+    constexpr std::size_t kNodeAhead = 16;
+    constexpr std::size_t kTokenAhead = 8;
+    for (std::size_t k = 0; k < comparisons.size() && bytesLeft_ > 0; ++k) {
+        if (k + kNodeAhead < comparisons.size() &&
+            comparisons[k + kNodeAhead].at < tree_.nodeCount()) {
+            __builtin_prefetch(&tree_.node(comparisons[k + kNodeAhead].at));
         }
-        addComparisonRows(c);
+        if (k + kTokenAhead < comparisons.size() &&
+            comparisons[k + kTokenAhead].at < tree_.nodeCount()) {
+            const syntax::TokenIndex t = tree_.node(comparisons[k + kTokenAhead].at).token;
+            if (t < tree_.tokenCount()) {
+                __builtin_prefetch(&tree_.token(t));
+            }
+        }
+        addComparisonRows(comparisons[k]);
     }
     if (std::is_sorted(anchors_.begin(), anchors_.end())) {
         return std::move(rows_);

@@ -79,6 +79,35 @@ TEST(FlowGraphTest, Jass) {
     }
     ASSERT_NE(ref, syntax::kNoNode);
     EXPECT_EQ(graph.referredFunction(ref), 0u);
+    EXPECT_EQ(std::vector<NodeIndex>(graph.functionRefs().begin(), graph.functionRefs().end()),
+              std::vector<NodeIndex>{ref});
+}
+
+TEST(FlowGraphTest, JassFunctionRefs) {
+    // `function f` names the function called f: of two, the one the graph resolves calls
+    // of f to first; of none, nothing.
+    const std::string script = "function A takes nothing returns nothing\n"
+                               "endfunction\n"
+                               "function B takes nothing returns nothing\n"
+                               "  call TimerStart(t, 1, false, function C)\n"
+                               "  call TimerStart(t, 1, false, function A)\n"
+                               "endfunction\n"
+                               "function A takes nothing returns nothing\n"
+                               "  call TimerStart(t, 1, false, function B)\n"
+                               "  call A()\n"
+                               "endfunction\n";
+    const syntax::SyntaxTree tree = parseJass(std::string_view(script));
+    const ProgramGraph graph(tree);
+    std::vector<std::string> got;
+    for (const NodeIndex ref : graph.functionRefs()) {
+        const FunctionId f = graph.referredFunction(ref);
+        got.push_back(std::string(tree.text(ref)) + ">" +
+                      (f == kTopLevel ? std::string("none") : std::to_string(f)));
+    }
+    const NodeIndex callOfA = graph.callsNamed("A")[0];
+    ASSERT_FALSE(graph.callees(callOfA).empty());
+    const std::string firstA = std::to_string(graph.callees(callOfA)[0]);
+    EXPECT_EQ(got, (std::vector<std::string>{"C>none", "A>" + firstA, "B>1"}));
 }
 
 TEST(FlowGraphTest, CallsNamedInScriptOrder) {
@@ -133,6 +162,70 @@ TEST(FlowGraphTest, Lua) {
     EXPECT_EQ(graph.functionOf(graph.functionNode(3)), 3u);
     // A function expression refers to itself; a name to the function it names.
     EXPECT_EQ(graph.referredFunction(graph.functionNode(6)), 6u);
+    EXPECT_TRUE(graph.functionRefs().empty());
+}
+
+TEST(FlowGraphTest, LuaReferredFunctions) {
+    // Each `use(x)` refers to what x names, seen from where it stands.
+    const std::string script = "local function helper() end\n"
+                               "function A.b.run() end\n"
+                               "function A.b:m() end\n"
+                               "B = {}\n"
+                               "B.go = function() end\n"
+                               "function X.once() end\n"
+                               "function Y.twice() end\n"
+                               "function Z.twice() end\n"
+                               "function f()\n"
+                               "  local function inner() end\n"
+                               "  use(inner)\n"
+                               "  use(helper)\n"
+                               "end\n"
+                               "use(helper)\n"
+                               "use(A.b.run)\n"
+                               "use(q.once)\n"
+                               "use(q.twice)\n"
+                               "use(B.go)\n"
+                               "use(helper2)\n"
+                               "use(once)\n"
+                               "use(A.b.m)\n"
+                               "use(inner)\n"
+                               "use(A.b)\n";
+    const syntax::SyntaxTree tree = lua::parseLua(script);
+    ASSERT_EQ(tree.syntaxErrors(), 0u);
+    const ProgramGraph graph(tree);
+    struct Case {
+        std::uint32_t line;
+        const char* name; // the display name of the function referred to, "" for none
+        const char* why;
+    };
+    const Case cases[] = {
+        {11, "inner", "a local function of the scope"},
+        {12, "helper", "a local function of an outer scope"},
+        {14, "helper", "a top-level local function"},
+        {15, "A.b.run", "a path as its header spells it"},
+        {16, "X.once", "a path no header spells: the one function ending in `once`"},
+        {17, "", "two functions end in `twice`: none"},
+        {18, "B.go", "the path a function expression was assigned to"},
+        {19, "", "a name no function has"},
+        {20, "", "a bare name finds no function by its last part"},
+        {21, "A.b:m", "a method by its path"},
+        {22, "", "a local function outside its scope"},
+        {23, "", "a prefix of a path"},
+    };
+    std::vector<std::string> got;
+    std::vector<std::string> want;
+    for (const NodeIndex call : graph.callsNamed("use")) {
+        const FunctionId f = graph.referredFunction(tree.list(tree.node(call).b)[0]);
+        got.push_back(std::to_string(tree.line(call)) + ":" +
+                      std::string(f == kTopLevel ? "" : graph.displayName(f)));
+    }
+    for (const Case& c : cases) {
+        want.push_back(std::to_string(c.line) + ":" + c.name);
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k], want[k]) << cases[k].why;
+    }
 }
 
 TEST(FlowGraphTest, BrokenAndEmpty) {

@@ -215,6 +215,20 @@ TEST(TriggerRowsTest, Reachability) {
          "Run(used)\n",
          kLua,
          {"registered|" P "1|-u|true|used|1||1|yes", "registered|" P "1|-x|true|unused|2||1|no"}},
+        {"Lua: declaring or assigning a function is no use of it; a path under a target is",
+         "M = {}\n"
+         "function M.decl() TriggerRegisterPlayerChatEvent(t, Player(0), \"-d\", true) end\n"
+         "M.assigned = function() TriggerRegisterPlayerChatEvent(t, Player(0), \"-a\", true) end\n"
+         "local function held() TriggerRegisterPlayerChatEvent(t, Player(0), \"-h\", true) end\n"
+         "local alias = function() TriggerRegisterPlayerChatEvent(t, Player(0), \"-l\", true) end\n"
+         "function M.counted() TriggerRegisterPlayerChatEvent(t, Player(0), \"-c\", true) end\n"
+         "M.counted.calls = 0\n"
+         "local keep = held\n",
+         kLua,
+         {"registered|" P "1|-d|true|M.decl|2||1|no",
+          "registered|" P "1|-a|true|M.assigned|3||1|no", "registered|" P "1|-h|true|held|4||1|yes",
+          "registered|" P "1|-l|true|alias|5||1|no",
+          "registered|" P "1|-c|true|M.counted|6||1|yes"}},
     });
 }
 
