@@ -117,7 +117,7 @@ class ValueFlow {
         std::uint32_t next;
     };
 
-    // Locations (ValueFlow.cpp).
+    // Locations (ValueLocations.cpp).
     LocationId child(LocationId parent, Sort sort, std::uint32_t symbol);
     LocationId scopeRoot(FunctionId f) const;
     LocationId resolveName(NodeIndex name, FunctionId in, int* parameter);
