@@ -183,34 +183,17 @@ PlayerSet inRange(std::int64_t first, std::int64_t last) {
 // Player variables followed back to the value they were given, at most this many times.
 constexpr int kMaxVariableHops = 4;
 
-// Whether `variable` is given a value exactly once in the function that holds `use`: only
-// then is the assignment found before the use the one it holds there.
-bool assignedOnce(const ProgramGraph& graph, NodeIndex use, std::string_view variable) {
-    const SyntaxTree& tree = graph.tree();
-    const FunctionId f = graph.enclosing(use);
-    if (f == kTopLevel) {
-        return false;
-    }
-    const NodeIndex fn = graph.functionNode(f);
-    const syntax::TokenIndex last = tree.functionRecord(fn).lastToken;
-    int assignments = 0;
-    for (syntax::TokenIndex t = tree.node(fn).token; t < last && t + 1 < tree.tokenCount(); ++t) {
-        const Token& token = tree.token(t);
-        if (token.kind == TokenKind::name && tree.token(t + 1).is(Punct::assign) &&
-            token.text(tree.script()) == variable && ++assignments > 1) {
-            return false;
-        }
-    }
-    return assignments == 1;
-}
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
+                    AssignmentCounts& assignments, int hops);
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression, int hops);
-
-// A local given one player where it is declared or set before its use.
-PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name, int hops) {
+// A local given one player where it is declared or set before its use. Only a variable its
+// function assigns exactly once: then the assignment before the use is the one it holds.
+PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name,
+                            AssignmentCounts& assignments, int hops) {
     const SyntaxTree& tree = graph.tree();
     const std::string_view variable = tree.text(name);
-    if (hops >= kMaxVariableHops || !assignedOnce(graph, name, variable)) {
+    const FunctionId f = graph.enclosing(name);
+    if (hops >= kMaxVariableHops || f == kTopLevel || assignments.of(f, variable) != 1) {
         return {};
     }
     const std::vector<PathStep> path = statementPath(graph, name);
@@ -219,17 +202,18 @@ PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name, int hops)
         value == kNoNode) {
         return {};
     }
-    return playersOf(graph, value, hops + 1);
+    return playersOf(graph, value, assignments, hops + 1);
 }
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression, int hops) {
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
+                    AssignmentCounts& assignments, int hops) {
     const SyntaxTree& tree = graph.tree();
     const NodeIndex e = unparen(tree, playerExpression);
     if (e == kNoNode) {
         return {};
     }
     if (tree.node(e).tag == NodeTag::name) {
-        return playersOfVariable(graph, e, hops);
+        return playersOfVariable(graph, e, assignments, hops);
     }
     const std::string_view callee = calleeName(tree, e);
     const auto args = arguments(tree, e);
@@ -271,8 +255,27 @@ PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression, int h
 
 } // namespace
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression) {
-    return playersOf(graph, playerExpression, 0);
+std::uint32_t AssignmentCounts::of(FunctionId f, std::string_view name) {
+    const auto [at, added] = counts_.try_emplace(f);
+    if (added) {
+        const SyntaxTree& tree = graph_.tree();
+        const NodeIndex fn = graph_.functionNode(f);
+        const syntax::TokenIndex last = tree.functionRecord(fn).lastToken;
+        for (syntax::TokenIndex t = tree.node(fn).token; t < last && t + 1 < tree.tokenCount();
+             ++t) {
+            const Token& token = tree.token(t);
+            if (token.kind == TokenKind::name && tree.token(t + 1).is(Punct::assign)) {
+                ++at->second[token.text(tree.script())];
+            }
+        }
+    }
+    const auto found = at->second.find(name);
+    return found == at->second.end() ? 0 : found->second;
+}
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
+                    AssignmentCounts& assignments) {
+    return playersOf(graph, playerExpression, assignments, 0);
 }
 
 } // namespace quorvell::deep::triggers

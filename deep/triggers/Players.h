@@ -21,6 +21,8 @@
 #include "deep/triggers/SyntaxQueries.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvell::deep::triggers {
@@ -29,6 +31,19 @@ inline constexpr std::int64_t kMaxPlayerSlots = 28; // fits a 32-bit mask
 
 using PlayerSet = std::vector<std::uint8_t>;
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression);
+// How many times each function assigns each name (`v = ...`, a local declared with a
+// value), counted in one pass over a function's tokens the first time it is asked about.
+class AssignmentCounts {
+  public:
+    explicit AssignmentCounts(const ProgramGraph& graph) : graph_(graph) {}
+    std::uint32_t of(FunctionId f, std::string_view name);
+
+  private:
+    const ProgramGraph& graph_;
+    std::unordered_map<FunctionId, std::unordered_map<std::string_view, std::uint32_t>> counts_;
+};
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
+                    AssignmentCounts& assignments);
 
 } // namespace quorvell::deep::triggers

@@ -404,6 +404,22 @@ std::vector<HostileCase> hostileCases() {
         cases.push_back(
             {"Lua: 300,000 comparisons", lua, kLua, {"compared|-c0", last}, {}, kComparisons});
     }
+    {
+        // Each registration reads the players of the variable: the function is looked
+        // through once, not once per registration.
+        constexpr int kRegistrations = 100000;
+        std::string jass = "function main takes nothing returns nothing\n"
+                           "local player p = Player(2)\n";
+        for (int i = 0; i < kRegistrations; ++i) {
+            jass += numbered("call TriggerRegisterPlayerChatEvent(t, p, \"-r", i, "\", true)\n");
+        }
+        cases.push_back({"100,000 registrations for one player variable",
+                         jass + "endfunction\n",
+                         kJass,
+                         {"registered|-r0", numbered("registered|-r", kRegistrations - 1, "")},
+                         {},
+                         kRegistrations});
+    }
     cases.push_back({"mutual recursion: wrappers, getters and helpers",
                      "function A takes string s returns nothing\ncall B(s)\n"
                      "call TriggerRegisterPlayerChatEvent(t, Player(0), s, true)\nendfunction\n"
