@@ -178,6 +178,8 @@ class ValueFlow {
     // The elements of the tables a call returns (a function that fills a table with the
     // words of its parameter i gives the words of this call's argument i).
     Value elementsOfCall(NodeIndex call, FunctionId in);
+    // What a call's script callees return (`elements`: the elements of what they return).
+    Value fromCallees(NodeIndex call, FunctionId in, std::uint32_t depth, bool elements);
     bool evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, Value& out);
     Value throughParameter(const Value& argument, Shape through);
     Value literalValue(NodeIndex literal);

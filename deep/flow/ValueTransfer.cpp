@@ -250,42 +250,37 @@ Value ValueFlow::evalCall(NodeIndex call, FunctionId in, std::uint32_t depth) {
     if (evalBuiltin(call, in, depth, out)) {
         return out;
     }
-    const auto callees = graph_.callees(call);
-    if (callees.empty()) {
+    if (graph_.callees(call).empty()) {
         return topValue();
     }
-    for (const FunctionId f : callees) {
-        const LocationId result = resultOf(f);
-        const Value returned = read(result, in);
-        const Value own = result == kNoLocation ? Value{} : locations_[result].value;
-        if (own.paramIndex() < 0 || f == in) {
-            out = texts_.join(out, returned);
-            continue;
-        }
-        // A function returning its parameter i (through SubString, StringCase, ...) returns
-        // this call's argument i so transformed: a wrapper of the natives keeps context.
-        const Value argument =
-            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, depth + 1);
-        out = texts_.join(out, throughParameter(argument, own.paramShape));
-    }
-    return out;
+    return fromCallees(call, in, depth, false);
 }
 
 Value ValueFlow::elementsOfCall(NodeIndex call, FunctionId in) {
+    return fromCallees(call, in, 0, true);
+}
+
+Value ValueFlow::fromCallees(NodeIndex call, FunctionId in, std::uint32_t depth, bool elements) {
     Value out;
     for (const FunctionId f : graph_.callees(call)) {
-        const LocationId elements = child(resultOf(f), Sort::element, 0);
-        if (elements == kNoLocation) {
+        const LocationId result = elements ? child(resultOf(f), Sort::element, 0) : resultOf(f);
+        if (result == kNoLocation) {
+            if (!elements) {
+                out = texts_.join(out, topValue()); // what nothing names is unknown
+            }
             continue;
         }
-        const Value returned = read(elements, in);
-        const Value own = locations_[elements].value;
+        const Value returned = read(result, in);
+        const Value own = locations_[result].value;
         if (own.paramIndex() < 0 || f == in) {
             out = texts_.join(out, returned);
             continue;
         }
+        // A function returning its parameter i (through SubString, StringCase, ...), or a
+        // table of its words, returns this call's argument i so transformed: a wrapper of
+        // the natives keeps context.
         const Value argument =
-            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, 1);
+            eval(argumentAt(call, static_cast<std::uint32_t>(own.paramIndex())), in, depth + 1);
         out = texts_.join(out, throughParameter(argument, own.paramShape));
     }
     return out;
