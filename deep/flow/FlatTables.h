@@ -141,31 +141,18 @@ class Interner {
             grow();
         }
         const std::uint64_t h = hashBytes(name);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
-        while (slots_[i].id != kAbsent) {
-            if (slots_[i].tag == tag && sameName(names_[slots_[i].id], name)) {
-                return slots_[i].id;
-            }
-            i = (i + 1) & (slots_.size() - 1);
+        Slot& slot = slots_[slotOf(name, h)];
+        if (slot.id == kAbsent) {
+            slot = Slot{static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint32_t>(h >> 32)};
+            names_.push_back(name);
+            hashes_.push_back(h);
         }
-        slots_[i] = Slot{static_cast<std::uint32_t>(names_.size()), tag};
-        names_.push_back(name);
-        hashes_.push_back(h);
-        return slots_[i].id;
+        return slot.id;
     }
     // The number of `name`, or kAbsent.
     std::uint32_t find(std::string_view name) const {
-        const std::uint64_t h = hashBytes(name);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
-        while (slots_[i].id != kAbsent) {
-            if (slots_[i].tag == tag && sameName(names_[slots_[i].id], name)) {
-                return slots_[i].id;
-            }
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        return kAbsent;
+        return slots_[slotOf(name, hashBytes(name))].id;
     }
     std::string_view name(std::uint32_t id) const { return names_[id]; }
     std::size_t size() const { return names_.size(); }
@@ -175,6 +162,16 @@ class Interner {
         std::uint32_t id = kAbsent;
         std::uint32_t tag = 0; // the hash's high half: most mismatches end here
     };
+    // The slot that holds `name` (hash h), or the empty one where it would go.
+    std::size_t slotOf(std::string_view name, std::uint64_t h) const {
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        auto i = static_cast<std::size_t>(h & (slots_.size() - 1));
+        while (slots_[i].id != kAbsent &&
+               (slots_[i].tag != tag || !sameName(names_[slots_[i].id], name))) {
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        return i;
+    }
     void grow() {
         slots_.assign(slots_.size() * 2, Slot{});
         for (std::uint32_t id = 0; id < names_.size(); ++id) {
