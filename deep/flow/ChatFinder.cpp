@@ -30,6 +30,7 @@ ChatUses ChatFinder::run() {
     findRegistrations();
     applyWrappers();
     findComparisons();
+    std::sort(comparedWithOne_.begin(), comparedWithOne_.end());
     findPatternCalls("find");
     findPatternCalls("match");
     findTextCalls("__TS__StringStartsWith", kStart);
@@ -141,6 +142,10 @@ void ChatFinder::findComparisons() {
         if (!op.is(Punct::equal) && !op.is(Punct::notEqual)) {
             continue;
         }
+        if (flow_.isLua() && (flow_.isInteger(n.a, 1) || flow_.isInteger(n.b, 1))) {
+            comparedWithOne_.push_back(flow_.isInteger(n.a, 1) ? n.b : n.a);
+            continue;
+        }
         if (flow_.maybeText(n.a) && flow_.maybeText(n.b)) {
             compareSides(i, flow_.evaluate(n.a), flow_.evaluate(n.b));
         }
@@ -165,8 +170,12 @@ void ChatFinder::findPatternCalls(std::string_view name) {
         const bool plain = name == "find" && plainArg != syntax::kNoNode &&
                            tree_.node(plainArg).tag == NodeTag::literal &&
                            nodeText(tree_, plainArg) == "true";
+        // A find whose result is 1 matched at the message's first byte.
+        const bool atStart =
+            name == "find" &&
+            std::binary_search(comparedWithOne_.begin(), comparedWithOne_.end(), call);
         for (const std::uint32_t id : flow_.texts().ids(patterns.texts)) {
-            const PatternText p = patternText(flow_.texts().text(id), plain);
+            const PatternText p = patternText(flow_.texts().text(id), plain, atStart);
             if (p.found) {
                 emitText(call, composed(subject.shape, p.shape), p.text);
             }

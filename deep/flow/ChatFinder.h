@@ -92,6 +92,9 @@ class ChatFinder {
     FlatMap64 comparisonAt_;
     std::vector<NodeIndex>
         indexes_; // Lua index and method call nodes, gathered by findComparisons' pass
+    // Lua expressions compared with the integer 1 (`string.find(m, "-x", 1, true) == 1`),
+    // ascending, gathered by findComparisons' pass.
+    std::vector<NodeIndex> comparedWithOne_;
     std::vector<Helper> helpers_;
     std::set<std::tuple<FunctionId, std::uint32_t, Shape, std::uint32_t, Shape>> helperSeen_;
     std::vector<std::uint32_t> helpersPerFunction_;

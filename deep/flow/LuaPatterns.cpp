@@ -29,17 +29,17 @@ bool matchesFirstWord(std::string_view pattern) {
     return false;
 }
 
-PatternText patternText(std::string_view pattern, bool plain) {
+PatternText patternText(std::string_view pattern, bool plain, bool atStart) {
     PatternText out;
     if (plain) {
         out.found = !pattern.empty();
         out.text = pattern;
-        out.shape = kPiece;
+        out.shape = atStart ? kStart : kPiece;
         return out;
     }
-    std::size_t i = 0;
-    const bool anchored = !pattern.empty() && pattern[0] == '^';
-    i = anchored ? 1 : 0;
+    const bool caret = !pattern.empty() && pattern[0] == '^';
+    const bool anchored = caret || atStart;
+    std::size_t i = caret ? 1 : 0;
     bool magic = false;
     bool exact = false;
     while (i < pattern.size()) {

@@ -20,8 +20,10 @@ struct PatternText {
 // piece "-x"; `^-c?am`, `^[-!]cam` -> nothing (the literal start would be shorter than
 // any command: at least two bytes must stand before the first magic item), `a.b` ->
 // nothing (an unanchored pattern counts only when it is all literal). With `plain`
-// (string.find's fourth argument true) the pattern is a literal held anywhere.
-PatternText patternText(std::string_view pattern, bool plain);
+// (string.find's fourth argument true) the pattern is a literal held anywhere. With
+// `atStart` (a find whose result is compared with 1: the match begins at the first byte)
+// the pattern is anchored as if it began with `^`, and a plain one is the start.
+PatternText patternText(std::string_view pattern, bool plain, bool atStart = false);
 
 // Whether string.match with `pattern` gives the first word of its subject (the first
 // value it returns): a run of non-spaces (`%S+`, `[^%s]+`, `[^ ]+`), anchored or not,

@@ -158,6 +158,17 @@ TEST(FlowTest, LuaForms) {
          kLua,
          {"prefix L4 -zoom", "prefix L5 -cam", "compared L6 -fog", "compared L7 -gg,-ff",
           "prefix L8 -x", "compared L9 -help anyCase"}},
+        {"find: found at the first byte is the start, found anywhere a part",
+         "function c()\n"
+         "  local msg = GetEventPlayerChatString()\n"
+         "  if string.find(msg, \"-gold\", 1, true) == 1 then end\n"
+         "  if 1 == msg:find(\"-hp\", 1, true) then end\n"
+         "  if msg:find(\"-mp\") == 1 then end\n"
+         "  if string.find(msg, \"-zoom\", 1, true) then end\n"
+         "  if string.find(msg, \"-cam\", 1, true) == 2 then end\n"
+         "end\n",
+         kLua,
+         {"prefix L3 -gold", "prefix L4 -hp", "prefix L5 -mp", "part L6 -zoom", "part L7 -cam"}},
         {"methods: self and obj:m(a)",
          "Cmd = {}\n"
          "function Cmd:add(text) TriggerRegisterPlayerChatEvent(self.t, Player(0), text, true) "

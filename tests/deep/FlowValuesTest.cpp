@@ -128,6 +128,7 @@ struct PatternCase {
     bool found;
     const char* text;
     Shape shape;
+    bool atStart = false; // a find compared with 1
 };
 
 TEST(FlowValuesTest, LuaPatterns) {
@@ -147,10 +148,15 @@ TEST(FlowValuesTest, LuaPatterns) {
         {"^", false, false, "", kStart},
         {"a.b", true, true, "a.b", kPiece}, // plain find
         {"^%", false, false, "", kStart},
+        {"-x", true, true, "-x", kStart, true},   // plain find(...) == 1
+        {"-x", false, true, "-x", kStart, true},  // find(...) == 1: anchored
+        {"^-x", false, true, "-x", kStart, true}, // already anchored
+        {"-x$", false, true, "-x", kWhole, true},
+        {"-c?am", false, false, "-", kStart, true},
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(c.pattern);
-        const PatternText p = patternText(c.pattern, c.plain);
+        const PatternText p = patternText(c.pattern, c.plain, c.atStart);
         EXPECT_EQ(p.found, c.found);
         if (c.found) {
             EXPECT_EQ(p.text, c.text);
