@@ -34,11 +34,13 @@
 //               `t[m]`, or a map's `m:get(k)` / `m:has(k)` whose keys `m:set(k, v)` gave).
 //   prefix      a text the start of the message (or its first word) is compared with:
 //               SubString(m, 0, n), SubStringBJ(m, 1, n), m:sub(1, n), string.find(m, "^..."),
-//               m:match("^(%S+)"), the first of its words (gmatch, a split, a table the
+//               string.find(m, "...", 1, true) == 1, m:match("^(%S+)"), m:match("^-%a+"),
+//               m:match("^(%-%w+)"), the first of its words (gmatch, a split, a table the
 //               words were put in with table.insert, or that a split helper returns),
 //               __TS__StringStartsWith, and the like.
 //   part        a text compared with a piece of the message that does not start at its
-//               start (a later word, SubString at another or an unknown offset).
+//               start (a later word, SubString at another or an unknown offset, a capture
+//               that opens further in: m:match("^-(%w+)"), a plain string.find).
 // GetEventPlayerChatStringMatched() is the registered text that fired, not what the player
 // typed: it adds nothing. StringHash comparisons, comparisons with the empty text and
 // comparisons with anything that is not the message give no row.

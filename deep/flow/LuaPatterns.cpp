@@ -29,6 +29,37 @@ bool matchesFirstWord(std::string_view pattern) {
     return false;
 }
 
+Shape matchFirstValue(std::string_view pattern) {
+    if (matchesFirstWord(pattern)) {
+        return kStart;
+    }
+    const bool anchored = pattern.starts_with('^');
+    for (std::size_t i = anchored ? 1 : 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%') {
+            ++i; // an escaped byte or a class: never a capture
+        } else if (c == '[') {
+            // A set: `]` right after `[` or `[^` is a member, `%]` too.
+            ++i;
+            if (i < pattern.size() && pattern[i] == '^') {
+                ++i;
+            }
+            if (i < pattern.size() && pattern[i] == ']') {
+                ++i;
+            }
+            while (i < pattern.size() && pattern[i] != ']') {
+                i += pattern[i] == '%' ? std::size_t{2} : std::size_t{1};
+            }
+        } else if (c == '(') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == ')') {
+                return 0;
+            }
+            return anchored && i == 1 ? kStart : kPiece;
+        }
+    }
+    return anchored ? kStart : kPiece;
+}
+
 PatternText patternText(std::string_view pattern, bool plain, bool atStart) {
     PatternText out;
     if (plain) {

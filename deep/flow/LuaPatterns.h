@@ -30,4 +30,11 @@ PatternText patternText(std::string_view pattern, bool plain, bool atStart = fal
 // as the first capture (`^(%S+)%s*(.*)$`) or as the whole pattern (`^%S+`).
 bool matchesFirstWord(std::string_view pattern);
 
+// What the first value string.match returns (its first capture, or the whole match when
+// there is none) holds of its subject: kStart when it begins at the subject's first byte
+// (an anchored pattern with no capture or whose first capture opens at the anchor, and
+// the first-word forms above: `^(%-%w+)`, `^-%a+`, `^(%S+)`), kPiece when it begins
+// elsewhere (`^-(%w+)`, `(%d+)`), 0 when it is a position capture `()`, a number.
+Shape matchFirstValue(std::string_view pattern);
+
 } // namespace quorvell::deep::flow

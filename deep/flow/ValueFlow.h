@@ -40,6 +40,8 @@
 //   StringCase(m, b), string.lower/upper, m:lower()/upper()  case-folded (texts: folded
 //                            forms of the texts)
 //   string.gmatch(m, p), m:gmatch(p), __TS__StringSplit(m, sep)  the list of words
+//   string.match(m, p), m:match(p)  its first value: the start when it begins at m's first
+//                            byte, else a piece (LuaPatterns.h: matchFirstValue)
 //   __TS__StringTrim(m), tostring(m)  m
 //   a call of script functions  their return values; a function that returns one of its
 //                            parameters (through the rules above) returns this call's

@@ -313,8 +313,9 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
             op = name == "lower" ? Op::lower : Op::upper;
         } else if (name == "gmatch") {
             op = Op::words;
-        } else if (name == "match" && stringLiteral(from, scratch_) && matchesFirstWord(scratch_)) {
-            op = Op::start; // the first word
+        } else if (name == "match" && stringLiteral(from, scratch_) &&
+                   matchFirstValue(scratch_) != 0) {
+            op = matchFirstValue(scratch_) == kStart ? Op::start : Op::piece;
         } else {
             return false;
         }
@@ -346,10 +347,11 @@ bool ValueFlow::evalBuiltin(NodeIndex call, FunctionId in, std::uint32_t depth, 
             op = Op::words;
         } else if (path == "string.match") {
             std::string pattern; // not scratch_: `path` points into it
-            if (!stringLiteral(from, pattern) || !matchesFirstWord(pattern)) {
+            const Shape first = stringLiteral(from, pattern) ? matchFirstValue(pattern) : 0;
+            if (first == 0) {
                 return false;
             }
-            op = Op::start; // the first word
+            op = first == kStart ? Op::start : Op::piece;
         } else if (path == "__TS__StringSubstring" || path == "__TS__StringSubstr" ||
                    path == "__TS__StringSlice") {
             op = isInteger(from, 0) ? Op::start : Op::piece;

@@ -240,6 +240,8 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInLua) {
          "    local args = msg:split(\" \")\n"
          "    if args[1]:lower() == \"-give\" and args[2] == \"gold\" then end\n"
          "    if string.split(\"-not typed\", \" \")[1] == \"-not\" then end\n"
+         "    if msg:match(\"^(%-%w+)\") == \"-fog\" then end\n"
+         "    if string.match(msg, \"^-(%w+)\") == \"wood\" then end\n"
          "end\n"
          "function main()\n"
          "    local t = CreateTrigger()\n"
@@ -249,7 +251,8 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInLua) {
          kLua,
          {"prefix||-cam||onChat|9|h:onChat|p:1", "prefix||-hp||onChat|11|h:onChat|p:1",
           "prefix||-kick||onChat|14|h:onChat|p:1", "prefix||-give||onChat|16|anyCase|h:onChat|p:1",
-          "part||gold||onChat|16|h:onChat|p:1", "dispatch|" P "1||false|main|21|h:onChat|p:1"}},
+          "part||gold||onChat|16|h:onChat|p:1", "prefix||-fog||onChat|18|h:onChat|p:1",
+          "part||wood||onChat|19|h:onChat|p:1", "dispatch|" P "1||false|main|23|h:onChat|p:1"}},
         {"class fields through self, maps with set/get/has, an element of a call's result",
          "local handlers = __TS__New(Map)\n"
          "handlers:set(\"-gold\", function(____, p) end)\n"

@@ -165,5 +165,25 @@ TEST(FlowValuesTest, LuaPatterns) {
     }
 }
 
+TEST(FlowValuesTest, LuaMatchFirstValue) {
+    const std::vector<std::pair<const char*, Shape>> cases = {
+        {"^(%S+)%s*(.*)$", kStart}, // the first word
+        {"%S+", kStart},
+        {"^(%-%w+)%s*(.*)", kStart}, // a capture opening at the anchor
+        {"^-%a+", kStart},           // no capture: the whole match
+        {"^-(%w+)", kPiece},         // the capture opens after "-"
+        {"(%d+)", kPiece},
+        {"-%a+", kPiece},
+        {"^%((%w+)", kPiece},   // an escaped parenthesis is no capture
+        {"^[(]?(%w+)", kPiece}, // nor one in a set
+        {"^[]%(](%w+)", kPiece},
+        {"^()-", 0}, // a position
+        {"", kPiece},
+    };
+    for (const auto& [pattern, shape] : cases) {
+        EXPECT_EQ(matchFirstValue(pattern), shape) << pattern;
+    }
+}
+
 } // namespace
 } // namespace quorvell::deep::flow
