@@ -171,9 +171,8 @@ void ChatFinder::findPatternCalls(std::string_view name) {
                            tree_.node(plainArg).tag == NodeTag::literal &&
                            nodeText(tree_, plainArg) == "true";
         // A find whose result is 1 matched at the message's first byte.
-        const bool atStart =
-            name == "find" &&
-            std::binary_search(comparedWithOne_.begin(), comparedWithOne_.end(), call);
+        const bool atStart = name == "find" && std::binary_search(comparedWithOne_.begin(),
+                                                                  comparedWithOne_.end(), call);
         for (const std::uint32_t id : flow_.texts().ids(patterns.texts)) {
             const PatternText p = patternText(flow_.texts().text(id), plain, atStart);
             if (p.found) {
