@@ -81,7 +81,9 @@
 //             first registration that leads to it. Empty when unknown.
 //   players   1-based, ascending: Player(3) is {4}; Player(i) or ConvertedPlayer(i) in a
 //             loop whose bounds are known (JASS `set i = 0` ... `exitwhen i > 11`, Lua
-//             `for i = 0, 11`) gives each; a comparison takes the union of the players of
+//             `for i = 0, 11`) gives each, as does an element ps[i] of a table every
+//             store to which is `ps[k] = Player(k)` (or apart by a constant); a
+//             comparison takes the union of the players of
 //             the registrations that lead to it (deep/triggers/Players.h). Empty when
 //             unknown (also when any leading registration's are).
 //   reachable false when the code holding the row runs from no entry point: JASS `main`

@@ -184,12 +184,12 @@ PlayerSet inRange(std::int64_t first, std::int64_t last) {
 constexpr int kMaxVariableHops = 4;
 
 PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
-                    AssignmentCounts& assignments, int hops);
+                    AssignmentCounts& assignments, PlayerTables& tables, int hops);
 
 // A local given one player where it is declared or set before its use. Only a variable its
 // function assigns exactly once: then the assignment before the use is the one it holds.
 PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name,
-                            AssignmentCounts& assignments, int hops) {
+                            AssignmentCounts& assignments, PlayerTables& tables, int hops) {
     const SyntaxTree& tree = graph.tree();
     const std::string_view variable = tree.text(name);
     const FunctionId f = graph.enclosing(name);
@@ -202,55 +202,100 @@ PlayerSet playersOfVariable(const ProgramGraph& graph, NodeIndex name,
         value == kNoNode) {
         return {};
     }
-    return playersOf(graph, value, assignments, hops + 1);
+    return playersOf(graph, value, assignments, tables, hops + 1);
 }
 
-PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
-                    AssignmentCounts& assignments, int hops) {
+// The players `term` gives at node `at`, each number shifted by `shift`: the values of
+// the innermost counting loop over its variable.
+PlayerSet playersOverLoop(const ProgramGraph& graph, NodeIndex at, const IndexTerm& term,
+                          std::int64_t shift) {
     const SyntaxTree& tree = graph.tree();
-    const NodeIndex e = unparen(tree, playerExpression);
-    if (e == kNoNode) {
-        return {};
-    }
-    if (tree.node(e).tag == NodeTag::name) {
-        return playersOfVariable(graph, e, assignments, hops);
-    }
-    const std::string_view callee = calleeName(tree, e);
-    const auto args = arguments(tree, e);
-    if ((callee != "Player" && callee != "ConvertedPlayer") || args.size() != 1 ||
-        tree.node(e).tag != NodeTag::call) {
-        return {};
-    }
-    const std::int64_t base = callee == "Player" ? 1 : 0;
-    if (const auto number = integerLiteral(tree, args[0])) {
-        return inRange(*number + base, *number + base);
-    }
-    const auto term = indexTerm(tree, args[0]);
-    if (!term) {
-        return {};
-    }
-    const std::vector<PathStep> path = statementPath(graph, e);
-    // The innermost loop over the variable decides.
+    const std::vector<PathStep> path = statementPath(graph, at);
     for (std::size_t d = path.size(); d-- > 0;) {
         const NodeIndex stmt = tree.list(path[d].list)[path[d].position];
         const NodeTag tag = tree.node(stmt).tag;
         std::optional<Range> range;
         if (tag == NodeTag::loop || tag == NodeTag::whileLoop) {
-            range = countingLoop(tree, path, d, stmt, term->variable);
+            range = countingLoop(tree, path, d, stmt, term.variable);
         } else if (tag == NodeTag::numericFor) {
-            range = numericFor(tree, path, d, stmt, term->variable);
+            range = numericFor(tree, path, d, stmt, term.variable);
         } else {
             continue;
         }
         if (range) {
-            const std::int64_t shift = base + term->offset;
-            return inRange(range->first + shift, range->last + shift);
+            return inRange(range->first + term.offset + shift, range->last + term.offset + shift);
         }
-        if (tag == NodeTag::numericFor && tree.text(stmt) == term->variable) {
+        if (tag == NodeTag::numericFor && tree.text(stmt) == term.variable) {
             return {}; // a loop over the variable whose bounds are unknown
         }
     }
     return {};
+}
+
+// The table's last name: `ps` in `ps[i]`, `Players` in `____exports.Players[i + 1]`.
+std::string_view tableName(const SyntaxTree& tree, NodeIndex object) {
+    object = unparen(tree, object);
+    if (object == kNoNode) {
+        return {};
+    }
+    const NodeTag tag = tree.node(object).tag;
+    return tag == NodeTag::name || tag == NodeTag::field ? tree.text(object) : std::string_view();
+}
+
+// The player call a stored value is: `Player(i)`, `ConvertedPlayer(i)`, and w3ts's
+// `MapPlayer:fromHandle(Player(i))`; kNoNode for anything else.
+NodeIndex playerCall(const SyntaxTree& tree, NodeIndex value) {
+    value = unparen(tree, value);
+    if (value != kNoNode && calleeName(tree, value) == "fromHandle" &&
+        arguments(tree, value).size() == 1) {
+        value = unparen(tree, arguments(tree, value)[0]);
+    }
+    if (value == kNoNode || tree.node(value).tag != NodeTag::call ||
+        arguments(tree, value).size() != 1) {
+        return kNoNode;
+    }
+    const std::string_view callee = calleeName(tree, value);
+    return callee == "Player" || callee == "ConvertedPlayer" ? value : kNoNode;
+}
+
+// 1 for Player (0-based), 0 for ConvertedPlayer.
+std::int64_t playerBase(const SyntaxTree& tree, NodeIndex call) {
+    return calleeName(tree, call) == "Player" ? 1 : 0;
+}
+
+PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
+                    AssignmentCounts& assignments, PlayerTables& tables, int hops) {
+    const SyntaxTree& tree = graph.tree();
+    const NodeIndex e = unparen(tree, playerExpression);
+    if (e == kNoNode) {
+        return {};
+    }
+    const NodeTag tag = tree.node(e).tag;
+    if (tag == NodeTag::name) {
+        return playersOfVariable(graph, e, assignments, tables, hops);
+    }
+    if (tag == NodeTag::index) {
+        const auto delta = tables.delta(tableName(tree, tree.node(e).a));
+        const NodeIndex key = tree.node(e).b;
+        if (!delta) {
+            return {};
+        }
+        if (const auto k = integerLiteral(tree, key)) {
+            return inRange(*k + *delta, *k + *delta);
+        }
+        const auto term = indexTerm(tree, key);
+        return term ? playersOverLoop(graph, e, *term, *delta) : PlayerSet{};
+    }
+    if (playerCall(tree, e) != e) {
+        return {};
+    }
+    const std::int64_t base = playerBase(tree, e);
+    const NodeIndex arg = arguments(tree, e)[0];
+    if (const auto number = integerLiteral(tree, arg)) {
+        return inRange(*number + base, *number + base);
+    }
+    const auto term = indexTerm(tree, arg);
+    return term ? playersOverLoop(graph, e, *term, base) : PlayerSet{};
 }
 
 } // namespace
@@ -273,9 +318,69 @@ std::uint32_t AssignmentCounts::of(FunctionId f, std::string_view name) {
     return found == at->second.end() ? 0 : found->second;
 }
 
+std::optional<std::int64_t> PlayerTables::delta(std::string_view name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (!collected_) {
+        collect();
+    }
+    const auto found = deltas_.find(name);
+    return found == deltas_.end() ? std::nullopt : found->second;
+}
+
+void PlayerTables::collect() {
+    collected_ = true;
+    const SyntaxTree& tree = graph_.tree();
+    for (NodeIndex i = 1; i < tree.nodeCount(); ++i) {
+        const syntax::Node& n = tree.node(i);
+        if (n.tag != NodeTag::assign) {
+            continue;
+        }
+        const auto targets = tree.list(n.a);
+        const auto values = tree.list(n.b);
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            const NodeIndex target = unparen(tree, targets[k]);
+            if (target != kNoNode && tree.node(target).tag == NodeTag::index) {
+                noteStore(target, k < values.size() ? values[k] : kNoNode);
+            }
+        }
+    }
+}
+
+void PlayerTables::noteStore(NodeIndex target, NodeIndex value) {
+    const SyntaxTree& tree = graph_.tree();
+    const std::string_view name = tableName(tree, tree.node(target).a);
+    if (name.empty()) {
+        return;
+    }
+    // Index k holds player k + d when the key and the player's argument are the same
+    // variable (or literals) apart by a constant.
+    std::optional<std::int64_t> d;
+    const NodeIndex call = playerCall(tree, value);
+    if (call != kNoNode) {
+        const NodeIndex key = tree.node(target).b;
+        const NodeIndex arg = arguments(tree, call)[0];
+        const std::int64_t base = playerBase(tree, call);
+        const auto keyNumber = integerLiteral(tree, key);
+        const auto argNumber = integerLiteral(tree, arg);
+        const auto keyTerm = indexTerm(tree, key);
+        const auto argTerm = indexTerm(tree, arg);
+        if (keyNumber && argNumber) {
+            d = *argNumber + base - *keyNumber;
+        } else if (keyTerm && argTerm && keyTerm->variable == argTerm->variable) {
+            d = argTerm->offset + base - keyTerm->offset;
+        }
+    }
+    const auto [at, added] = deltas_.try_emplace(name, d);
+    if (!added && at->second != d) {
+        at->second = std::nullopt;
+    }
+}
+
 PlayerSet playersOf(const ProgramGraph& graph, NodeIndex playerExpression,
-                    AssignmentCounts& assignments) {
-    return playersOf(graph, playerExpression, assignments, 0);
+                    AssignmentCounts& assignments, PlayerTables& tables) {
+    return playersOf(graph, playerExpression, assignments, tables, 0);
 }
 
 } // namespace quorvell::deep::triggers

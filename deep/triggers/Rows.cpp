@@ -78,6 +78,7 @@ class RowMaker {
     TriggerLinks links_;
     Reachability reach_;
     AssignmentCounts assignments_{graph_};
+    PlayerTables playerTables_{graph_};
     std::vector<RegistrationFacts> facts_;
     // The registrations whose handlers go on to run a function that compares.
     std::unordered_map<FunctionId, std::vector<std::uint32_t>> leadsTo_;
@@ -173,7 +174,7 @@ void RowMaker::readRegistrations() {
             }
         }
         f.triggers = links_.triggersOf(triggerArg, r.chain.empty());
-        f.players = playersOf(graph_, f.playerArg, assignments_);
+        f.players = playersOf(graph_, f.playerArg, assignments_, playerTables_);
         if (!r.chain.empty()) {
             readOwnHandlers(r, f);
         }

@@ -328,6 +328,57 @@ TEST(TriggerRowsTest, Players) {
          "end\n",
          kLua,
          {"registered|p|-a|true|main|4||1,2,3,4|yes", "registered|host|-b|true|main|7||1|yes"}},
+        {"player tables: every store puts Player(k + d) at k; one other store spoils a table",
+         "globals\n"
+         "    player array ps\n"
+         "    player array cp\n"
+         "    player array mixed\n"
+         "endglobals\n" +
+             jassMain("function Fill takes nothing returns nothing\n"
+                      "    local integer i = 0\n"
+                      "    loop\n"
+                      "        exitwhen i > 27\n"
+                      "        set ps[i] = Player(i)\n"
+                      "        set cp[i + 1] = ConvertedPlayer(i + 1)\n"
+                      "        set mixed[i] = Player(i)\n"
+                      "        set i = i + 1\n"
+                      "    endloop\n"
+                      "    set mixed[0] = GetTriggerPlayer()\n"
+                      "endfunction\n"
+                      "function Init takes nothing returns nothing\n"
+                      "    local integer j = 0\n"
+                      "    call TriggerRegisterPlayerChatEvent(t, ps[2], \"-a\", true)\n"
+                      "    loop\n"
+                      "        exitwhen j > 3\n"
+                      "        call TriggerRegisterPlayerChatEvent(t, ps[j], \"-b\", true)\n"
+                      "        call TriggerRegisterPlayerChatEvent(t, cp[j + 1], \"-c\", true)\n"
+                      "        call TriggerRegisterPlayerChatEvent(t, mixed[j], \"-d\", true)\n"
+                      "        set j = j + 1\n"
+                      "    endloop\n"
+                      "    call TriggerRegisterPlayerChatEvent(t, ps[GetRandomInt(0, 3)], \"-e\", "
+                      "true)\n"
+                      "endfunction\n",
+                      "    call Fill()\n    call Init()\n"),
+         kJass,
+         {"registered|ps[2]|-a|true|Init|19||3|yes",
+          "registered|ps[j]|-b|true|Init|22||1,2,3,4|yes",
+          "registered|cp[j + 1]|-c|true|Init|23||1,2,3,4|yes",
+          "registered|mixed[j]|-d|true|Init|24|||yes",
+          "registered|ps[GetRandomInt(0, 3)]|-e|true|Init|27|||yes"}},
+        {"Lua: a player table filled as w3ts fills it, read at i + 1",
+         "Players = {}\n"
+         "for i = 0, 23 do\n"
+         "    Players[i + 1] = MapPlayer:fromHandle(Player(i))\n"
+         "end\n"
+         "function main()\n"
+         "    for i = 0, 3 do\n"
+         "        TriggerRegisterPlayerChatEvent(t, Players[i + 1], \"-a\", true)\n"
+         "    end\n"
+         "    TriggerRegisterPlayerChatEvent(t, Players[1], \"-b\", true)\n"
+         "end\n",
+         kLua,
+         {"registered|Players[i + 1]|-a|true|main|7||1,2,3,4|yes",
+          "registered|Players[1]|-b|true|main|9||1|yes"}},
     });
 }
 
