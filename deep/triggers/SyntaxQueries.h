@@ -4,6 +4,7 @@
 #pragma once
 
 #include "deep/flow/ProgramGraph.h"
+#include "deep/flow/Statements.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,16 +16,20 @@
 
 namespace quorvell::deep::triggers {
 
+using flow::assignedValue;
+using flow::assignmentBefore;
+using flow::forEachBody;
 using flow::FunctionId;
+using flow::kMaxLookBack;
+using flow::kMaxStatementPath;
 using flow::kTopLevel;
+using flow::PathStep;
 using flow::ProgramGraph;
+using flow::statementPath;
 using syntax::kNoNode;
 using syntax::NodeIndex;
 using syntax::NodeTag;
 using syntax::SyntaxTree;
-
-// Statement nesting followed when locating a node inside its function.
-inline constexpr std::size_t kMaxStatementPath = 64;
 
 // The node with brackets around it taken off (a bounded number of them).
 NodeIndex unparen(const SyntaxTree& tree, NodeIndex expression);
@@ -43,62 +48,8 @@ NodeIndex argumentFor(const SyntaxTree& tree, NodeIndex call, int index);
 // An integer the expression is written as (`12`, `-1`, `(3)`).
 std::optional<std::int64_t> integerLiteral(const SyntaxTree& tree, NodeIndex expression);
 
-// The body lists of a statement that holds statements (if: each clause's body).
-template <class Visit> void forEachBody(const SyntaxTree& tree, NodeIndex stmt, Visit&& visit) {
-    const syntax::Node& n = tree.node(stmt);
-    switch (n.tag) {
-    case NodeTag::ifStatement:
-        for (const std::uint32_t clause : tree.list(n.a)) {
-            visit(tree.node(clause).b);
-        }
-        break;
-    case NodeTag::loop:
-    case NodeTag::whileLoop:
-    case NodeTag::numericFor:
-    case NodeTag::doBlock:
-    case NodeTag::ifClause:
-        visit(n.b);
-        break;
-    case NodeTag::repeatLoop:
-        visit(n.a);
-        break;
-    case NodeTag::genericFor:
-        visit(tree.extraWord(n.b + 1)); // its record: the expression list, the body list
-        break;
-    default:
-        break;
-    }
-}
-
 // The value of a string literal (JASS or Lua, a Lua long string too).
 std::optional<std::string> stringLiteral(const SyntaxTree& tree, NodeIndex expression);
-
-// One statement on the way from a function's body down to a node: the list it stands in
-// and its position there.
-struct PathStep {
-    syntax::ListIndex list = syntax::kEmptyList;
-    std::uint32_t position = 0;
-};
-
-// The statements that hold `node`, outermost first, inside the body of the function that
-// encloses it (the chunk for top-level code). Found by token order, so it costs the
-// path's length times a binary search.
-std::vector<PathStep> statementPath(const ProgramGraph& graph, NodeIndex node);
-
-// Statements looked at backwards for the assignment a variable last had.
-inline constexpr std::size_t kMaxLookBack = 256;
-
-// Whether `stmt` assigns to the name `variable` (JASS `set v = x`, a JASS local's
-// declaration, Lua `v = x` or `local v = x`): `assigns` tells, and the value is x when it
-// is the one value of a one-target assignment (else kNoNode).
-NodeIndex assignedValue(const SyntaxTree& tree, NodeIndex stmt, std::string_view variable,
-                        bool& assigns);
-
-// The last statement before path[depth] that assigns `variable`, at that statement's
-// level or an outer one (statements inside earlier blocks are not looked into), or
-// kNoNode; `value` as assignedValue gives it.
-NodeIndex assignmentBefore(const SyntaxTree& tree, const std::vector<PathStep>& path,
-                           std::size_t depth, std::string_view variable, NodeIndex& value);
 
 // Where a variable name lives: a parameter or local of the function it is used in, or of
 // a function around it (Lua upvalues), gives that function; anything else the globals
