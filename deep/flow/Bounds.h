@@ -22,6 +22,14 @@ inline constexpr std::uint32_t kMaxTextBytes = 1024;
 // this is reached only by flows reading very many growing locations; their target then
 // becomes top at once instead of being joined again and again.
 inline constexpr std::uint32_t kMaxFlowEvaluations = 64;
+// Statements looked at to find the assignment a read of a local sees (storedBefore): per
+// read, and for the whole script this many per node. Past either, the read keeps every
+// value the local is given, as if no assignment were known to run last.
+inline constexpr std::uint32_t kMaxStoreScan = 4096;
+inline constexpr std::uint32_t kStoreScanPerNode = 4;
+// Assignments followed back in a row from one read (`set s = SubString(s, 1, 9)` many
+// times over); past this the read keeps every value of the local.
+inline constexpr std::uint32_t kMaxStoreHops = 8;
 // Expressions nested deeper than this are unknown (the parsers already cap nesting; this
 // also bounds long operator chains that a parser builds without nesting its own calls).
 inline constexpr std::uint32_t kMaxExpressionDepth = 256;

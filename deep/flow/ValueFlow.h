@@ -30,7 +30,9 @@
 //   name, field, index       the location's value; reading a parameter of the function
 //                            adds its param tag; an element read with the first index
 //                            (JASS 0, Lua 1) of a word list or of pieces is the first word
-//                            (start), another literal index a later word (piece)
+//                            (start), another literal index a later word (piece); a
+//                            local that several assignments give values reads the one
+//                            before it, when that one surely ran last (storedBefore)
 //   a + b (JASS), a .. b     every join of a text of a with one of b; with the message
 //                            or an unknown part: top
 //   a or b / a and b (Lua)   both / b
@@ -170,6 +172,17 @@ class ValueFlow {
     void flowArguments(NodeIndex call, FunctionId in);
     void flowTableInsert(NodeIndex call, FunctionId in); // Lua table.insert(t, [pos,] v)
     void flowGenericFor(NodeIndex loop, FunctionId in);
+    // Counts an assignment to a scope's name (a local or parameter) made in `in`.
+    void noteStore(LocationId location, FunctionId in);
+    // A read of a local or parameter that two or more assignments give values, whose value
+    // is that of the one assignment before it in its function: the nearest one at the read's
+    // statement level or an outer one, when no statement between them assigns the variable
+    // inside a block and no loop around the read (inside that level) assigns it. `stored`:
+    // the assigned expression. Each read is looked at once (storedAt_).
+    bool storedBefore(NodeIndex name, LocationId location, FunctionId in, NodeIndex& stored);
+    // `budget`: statements it may still look at (spent, and a false answer, when out).
+    bool findStoreBefore(NodeIndex name, NodeIndex& stored, std::uint32_t& budget) const;
+    bool assignsInside(NodeIndex stmt, std::string_view variable, std::uint32_t& budget) const;
     Value runFlow(Flow& flow, std::uint32_t index);
 
     // Transfer rules (ValueTransfer.cpp).
@@ -203,6 +216,8 @@ class ValueFlow {
         LocationId keys = kNoLocation;    // child(this, Sort::keys), once made
         std::int16_t parameter = -1;      // a scope's name: its parameter position
         bool notText = false;             // JASS: declared with a type other than string
+        std::uint8_t stores = 0;          // a scope's name: the assignments to it (up to 255)
+        bool storedElsewhere = false;     // ... some of them in another function (Lua)
     };
     std::vector<Location> locations_;
     // The names of the scopes (functions and the Lua top level) that declaringScope_ does
@@ -226,6 +241,9 @@ class ValueFlow {
     std::vector<LocationId> selfTables_; // by function, once worked out (kUnknownSelf before)
     std::vector<std::uint32_t> parameterBegin_;
     FlatMap64 literals_; // string literal node -> its text set
+    FlatMap64 storedAt_; // name node -> 1 + the expression storedBefore found, or 0
+    std::uint64_t storeScanLeft_ = ~std::uint64_t{0}; // set on first use (kStoreScanPerNode)
+    std::uint32_t storeHops_ = 0; // assignments being followed back now (kMaxStoreHops)
     std::vector<Dependent> dependents_;
     std::vector<Flow> flows_;
     std::uint32_t recording_ = 0xFFFFFFFFu; // the flow whose reads are being noted

@@ -22,14 +22,21 @@ void ValueFlow::buildFlows() {
         switch (n.tag) {
         case NodeTag::varDecl:
             if (n.a != syntax::kNoNode) {
-                flowInto(declaredAt(i, in, (n.flags & syntax::kLocal) != 0), n.a, in, 0);
+                const bool local = (n.flags & syntax::kLocal) != 0;
+                const LocationId target = declaredAt(i, in, local);
+                if (local) {
+                    noteStore(target, in);
+                }
+                flowInto(target, n.a, in, 0);
             }
             break;
         case NodeTag::localAssign: {
             const auto names = tree_.list(n.a);
             const auto values = tree_.list(n.b);
             for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) {
-                flowInto(declaredAt(names[k], in, true), values[k], in, 0);
+                const LocationId target = declaredAt(names[k], in, true);
+                noteStore(target, in);
+                flowInto(target, values[k], in, 0);
             }
             break;
         }
@@ -116,7 +123,11 @@ void ValueFlow::flowInto(LocationId target, NodeIndex expression, FunctionId in,
 void ValueFlow::flowIntoTarget(NodeIndex target, NodeIndex value, FunctionId in) {
     const syntax::Node& t = tree_.node(target);
     if (t.tag == NodeTag::name || !lua_) {
-        flowInto(locationOf(target, in), value, in, 0);
+        const LocationId location = locationOf(target, in);
+        if (t.tag == NodeTag::name) {
+            noteStore(location, in);
+        }
+        flowInto(location, value, in, 0);
         return;
     }
     if (t.tag != NodeTag::field && t.tag != NodeTag::index) {

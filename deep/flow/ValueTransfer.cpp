@@ -159,7 +159,15 @@ Value ValueFlow::eval(NodeIndex expression, FunctionId in, std::uint32_t depth) 
         return literalValue(expression);
     case NodeTag::name: {
         int parameter = -1;
-        const Value v = read(resolveName(expression, in, &parameter), in);
+        const LocationId at = resolveName(expression, in, &parameter);
+        NodeIndex stored = syntax::kNoNode;
+        if (storeHops_ < kMaxStoreHops && storedBefore(expression, at, in, stored)) {
+            ++storeHops_;
+            const Value v = eval(stored, in, depth + 1);
+            --storeHops_;
+            return v;
+        }
+        const Value v = read(at, in);
         return parameter < 0 ? v
                              : texts_.join(v, paramValue(static_cast<std::uint32_t>(parameter)));
     }

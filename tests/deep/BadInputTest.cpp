@@ -420,6 +420,40 @@ std::vector<HostileCase> hostileCases() {
                          {},
                          kRegistrations});
     }
+    {
+        // Each read of the local sees the assignment before it; a chain of them is followed
+        // back a few steps, then the read takes every value the local has: all pieces.
+        constexpr int kAssignments = 100000;
+        std::string jass = "function main takes nothing returns nothing\n"
+                           "local string s = GetEventPlayerChatString()\n";
+        for (int i = 0; i < kAssignments; ++i) {
+            jass += numbered("set s = SubString(s, 1, 9)\nif s == \"-c", i, "\" then\nendif\n");
+        }
+        cases.push_back({"a local given 100,000 values, each read after it is given",
+                         jass + "endfunction\n",
+                         kJass,
+                         {"part|-c0", numbered("part|-c", kAssignments - 1, "")},
+                         {},
+                         kAssignments});
+    }
+    {
+        // An if of 100,000 statements between the assignments and 10,000 reads: looking
+        // for the assignment each read sees stops at its bounds.
+        std::string jass = "function main takes nothing returns nothing\n"
+                           "local string s = GetEventPlayerChatString()\n"
+                           "set s = StringCase(s, false)\n"
+                           "if GetRandomInt(0, 1) == 0 then\n" +
+                           repeat("call DoNothing()\n", 100000) + "endif\n";
+        for (int i = 0; i < 10000; ++i) {
+            jass += numbered("if s == \"-r", i, "\" then\nendif\n");
+        }
+        cases.push_back({"an if of 100,000 statements before 10,000 reads of a local",
+                         jass + "endfunction\n",
+                         kJass,
+                         {"compared|-r0", "compared|-r9999"},
+                         {},
+                         10000});
+    }
     cases.push_back({"mutual recursion: wrappers, getters and helpers",
                      "function A takes string s returns nothing\ncall B(s)\n"
                      "call TriggerRegisterPlayerChatEvent(t, Player(0), s, true)\nendfunction\n"

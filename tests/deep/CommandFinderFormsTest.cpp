@@ -290,6 +290,73 @@ TEST(CommandFinderTest, TheFormsOfTheMessageAndTheTextsInLua) {
 }
 
 // What a player cannot type gives no row, or a row marked unreachable.
+// A local given values by several assignments reads the one that surely ran last before
+// it; where another may have run (inside an if, in a loop around the read) it keeps them
+// all.
+TEST(CommandFinderTest, ALocalReadsTheAssignmentThatRanLast) {
+    const std::string chatOnEveryone =
+        "function main takes nothing returns nothing\n"
+        "    local trigger t = CreateTrigger()\n"
+        "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
+        "    call TriggerAddAction(t, function Act)\n"
+        "endfunction\n";
+    runCases({
+        {"the marker cut off, then the rest compared: parts; a reassigned parameter",
+         "function Handle takes string s returns nothing\n"
+         "    set s = StringCase(s, false)\n"
+         "    if s == \"-go\" then\n"
+         "    endif\n"
+         "endfunction\n"
+         "function Act takes nothing returns nothing\n"
+         "    local string s = GetEventPlayerChatString()\n"
+         "    call Handle(s)\n"
+         "    if SubString(s, 0, 1) != \"-\" then\n"
+         "        return\n"
+         "    endif\n"
+         "    set s = SubString(s, 1, StringLength(s))\n"
+         "    if s == \"kick\" then\n"
+         "    elseif s == \"ban\" then\n"
+         "    endif\n"
+         "endfunction\n" +
+             chatOnEveryone,
+         kJass,
+         {"compared||-go||Handle|3|anyCase|h:Act|p:1", "part||kick||Act|13|h:Act|p:1",
+          "part||ban||Act|14|h:Act|p:1", "dispatch|" P "1|-|false|main|19|h:Act|p:1"}},
+        {"an assignment inside an if, or later in a loop around the read: every value",
+         "function Act takes nothing returns nothing\n"
+         "    local string s = GetEventPlayerChatString()\n"
+         "    local string w = s\n"
+         "    if GetRandomInt(0, 1) == 0 then\n"
+         "        set s = SubString(s, 1, 5)\n"
+         "    endif\n"
+         "    if s == \"-either\" then\n"
+         "    endif\n"
+         "    loop\n"
+         "        exitwhen w == \"-stop\"\n"
+         "        set w = SubString(w, 1, StringLength(w))\n"
+         "    endloop\n"
+         "endfunction\n" +
+             chatOnEveryone,
+         kJass,
+         {"compared||-either||Act|7|h:Act|p:1", "compared||-stop||Act|10|h:Act|p:1",
+          "dispatch|" P "1|-|false|main|16|h:Act|p:1"}},
+        {"Lua: the message cut and lowered step by step",
+         "function Act()\n"
+         "    local msg = GetEventPlayerChatString()\n"
+         "    msg = msg:sub(2)\n"
+         "    msg = string.lower(msg)\n"
+         "    if msg == \"gold\" then end\n"
+         "end\n"
+         "function main()\n"
+         "    local t = CreateTrigger()\n"
+         "    TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
+         "    TriggerAddAction(t, Act)\n"
+         "end\n",
+         kLua,
+         {"part||gold||Act|5|anyCase|h:Act|p:1", "dispatch|" P "1|-|false|main|9|h:Act|p:1"}},
+    });
+}
+
 TEST(CommandFinderTest, WhatMustNotCount) {
     runCases({
         {"a helper called with a text that is not the message; a unit's name",

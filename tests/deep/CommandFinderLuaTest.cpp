@@ -137,7 +137,8 @@ TEST(CommandFinderLuaTest, WrappersAndFunctionNames) {
          {"compared||-1||a.b:c|2|unreachable", "compared||-2||a.b:c|5|unreachable",
           "compared||-3||f|8|unreachable", "compared||-4||g.h|9|unreachable", "compared||-5|||10",
           "compared||-6|||11"}},
-        {"Lua comparisons through variables and prefixes; a variable keeps every value it is given",
+        {"Lua comparisons through variables and prefixes; a local reads the assignment that ran "
+         "last",
          "function Act()\n"
          "    local s = GetEventPlayerChatString()\n"
          "    if SubString(s, 0, 3) == \"-ab\" then\n"
@@ -148,7 +149,7 @@ TEST(CommandFinderLuaTest, WrappersAndFunctionNames) {
          "end\n",
          kLua,
          {"prefix||-ab||Act|3|unreachable", "compared||-low||Act|4|anyCase|unreachable",
-          "compared||-no||Act|7|unreachable"}},
+          "compared||-no||Act|7|anyCase|unreachable"}},
     });
 }
 

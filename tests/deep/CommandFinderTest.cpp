@@ -271,7 +271,7 @@ TEST(CommandFinderTest, JassComparisons) {
          kJass,
          {"compared||-hi||Act|2|anyCase|unreachable", "prefix||-ab||Act|3|anyCase|unreachable",
           "prefix||-cd||Act|4|anyCase|unreachable", "compared||-UP||Act|5|anyCase|unreachable"}},
-        {"through variables set anywhere: each keeps every value it is given, a global carries the "
+        {"through variables: a local reads the assignment that ran last, a global carries the "
          "message to another function",
          inFunction("    local string s = GetEventPlayerChatString()\n"
                     "    local string t\n"
@@ -293,7 +293,7 @@ TEST(CommandFinderTest, JassComparisons) {
          kJass,
          {"compared||-v||Act|4|unreachable", "prefix||-pre||Act|7|unreachable",
           "prefix||-s||Act|7|unreachable", "compared||-low||Act|10|anyCase|unreachable",
-          "compared||-no||Act|13|unreachable", "compared||-global||Other|17|anyCase|unreachable"}},
+          "compared||-global||Other|17|anyCase|unreachable"}},
         {"not a whole operand, hashes, the matched text, the empty text give none; a join of "
          "literals is a text",
          inFunction("    if GetEventPlayerChatString() + \"x\" == \"-a\" then\n"
