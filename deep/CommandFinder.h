@@ -19,7 +19,10 @@
 // array can hold), values passed as arguments and returned, and a text that is exactly
 // "TRIGSTR_" and digits, looked up in the map's string table (war3map.wts; a missing
 // entry gives no row; a TRIGSTR literal in a comparison is compared as written). Anything
-// the flow cannot bound gives no row: no text is made up.
+// the flow cannot bound gives no row: no text is made up. A variable holds every value it
+// is given, except that a local read after an assignment that surely ran last (none
+// inside a block between them, none in a loop around the read) holds that one's value:
+// `set s = SubString(s, 1, StringLength(s))` then `s == "kick"` compares a piece.
 //
 // Kinds:
 //   registered  a text a chat event is registered for (TriggerRegisterPlayerChatEvent,
