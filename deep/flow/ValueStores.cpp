@@ -67,6 +67,13 @@ bool isLoop(NodeTag tag) {
 bool ValueFlow::findStoreBefore(NodeIndex name, NodeIndex& stored, std::uint32_t& budget) const {
     const std::vector<PathStep> path = statementPath(graph_, name);
     const std::string_view variable = tree_.text(name);
+    for (const PathStep& step : path) {
+        // `until c` lies after the loop's body, so the path ends at the body's last
+        // statement, which does not hold the read: too unsure to tell.
+        if (tree_.node(tree_.list(step.list)[step.position]).tag == NodeTag::repeatLoop) {
+            return false;
+        }
+    }
     for (std::size_t d = path.size(); d-- > 0;) {
         const auto items = tree_.list(path[d].list);
         for (std::uint32_t k = path[d].position; k-- > 0;) {

@@ -354,6 +354,21 @@ TEST(CommandFinderTest, ALocalReadsTheAssignmentThatRanLast) {
          "end\n",
          kLua,
          {"part||gold||Act|5|anyCase|h:Act|p:1", "dispatch|" P "1|-|false|main|9|h:Act|p:1"}},
+        {"Lua: a read in `until`, after the loop's body: every value",
+         "function Act()\n"
+         "    local s = GetEventPlayerChatString()\n"
+         "    repeat\n"
+         "        s = s:lower()\n"
+         "        s = s:sub(2)\n"
+         "    until s == \"x\"\n"
+         "end\n"
+         "function main()\n"
+         "    local t = CreateTrigger()\n"
+         "    TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
+         "    TriggerAddAction(t, Act)\n"
+         "end\n",
+         kLua,
+         {"compared||x||Act|6|h:Act|p:1", "dispatch|" P "1|-|false|main|10|h:Act|p:1"}},
     });
 }
 
