@@ -1,11 +1,29 @@
 #include "deep/triggers/Reachability.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
 namespace quorvell::deep::triggers {
 
 namespace {
+
+// The literal a name joined at run time starts with: `"Cmd_"` in `"Cmd_" + s` (JASS `+`,
+// Lua `..`, leftmost first); empty when it starts with no literal.
+std::string leadingLiteral(const SyntaxTree& tree, NodeIndex e) {
+    for (int depth = 0; depth < 64; ++depth) {
+        e = unparen(tree, e);
+        if (e == kNoNode || tree.node(e).tag != NodeTag::binary) {
+            break;
+        }
+        const Token& op = tree.token(tree.node(e).token);
+        if (!op.is(Punct::plus) && !op.is(Punct::concat)) {
+            return {};
+        }
+        e = tree.node(e).a;
+    }
+    return e == kNoNode ? std::string() : stringLiteral(tree, e).value_or(std::string());
+}
 
 // Lua: the nodes that declare a function or name what is assigned, which are no use of a
 // function as a value: header names, assignment targets, function statements, and
@@ -182,7 +200,9 @@ void Reachability::addExecuteFuncEdges(const ProgramGraph& graph) {
     std::vector<std::string> names; // the views below look into these
     names.reserve(asks.size());
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> wanted; // -> callers
+    std::vector<std::pair<std::string, std::uint32_t>> open; // names made at run time
     for (auto& [call, arg] : asks) {
+        const NodeIndex written = arg;
         if (tree.node(arg).tag == NodeTag::name) {
             const auto global = globals.find(tree.text(arg));
             arg = global == globals.end() ? kNoNode : global->second;
@@ -190,8 +210,11 @@ void Reachability::addExecuteFuncEdges(const ProgramGraph& graph) {
         if (auto name = stringLiteral(tree, arg)) {
             names.push_back(std::move(*name));
             wanted[names.back()].push_back(slot(graph.enclosing(call)));
+        } else {
+            open.emplace_back(leadingLiteral(tree, written), slot(graph.enclosing(call)));
         }
     }
+    addOpenNameEdges(graph, std::move(open));
     for (FunctionId f = 0; f < functionCount_ && !wanted.empty(); ++f) {
         const auto found = wanted.find(graph.displayName(f));
         if (found == wanted.end()) {
@@ -201,6 +224,34 @@ void Reachability::addExecuteFuncEdges(const ProgramGraph& graph) {
             edges_.push_back({from, f, true});
         }
         wanted.erase(found); // the first function of that name, as the game finds it
+    }
+}
+
+void Reachability::addOpenNameEdges(const ProgramGraph& graph,
+                                    std::vector<std::pair<std::string, std::uint32_t>> asks) {
+    if (asks.empty()) {
+        return;
+    }
+    std::sort(asks.begin(), asks.end());
+    asks.erase(std::unique(asks.begin(), asks.end()), asks.end());
+    const SyntaxTree& tree = graph.tree();
+    const bool lua = tree.language() == ScriptLanguage::lua;
+    std::size_t left = kMaxOpenNameEdges;
+    for (FunctionId f = 0; f < functionCount_; ++f) {
+        const NodeIndex fn = graph.functionNode(f);
+        if (tree.functionRecord(fn).name == kNoNode ||
+            (!lua && !tree.list(tree.node(fn).a).empty())) {
+            continue; // ExecuteFunc runs a named function, in JASS one that takes nothing
+        }
+        const std::string_view name = graph.displayName(f);
+        for (const auto& [prefix, from] : asks) {
+            if (!name.starts_with(prefix)) {
+                continue;
+            }
+            // Past the bound, as if the entry points ran it: it is reachable either way.
+            edges_.push_back({left > 0 ? from : functionCount_, f, true});
+            left -= left > 0 ? 1 : 0;
+        }
     }
 }
 

@@ -13,7 +13,12 @@
 //                    handler's walk follows only a single one;
 //   trigger runs     TriggerExecute(t) and its kin run t's handlers (TriggerLinks);
 //   ExecuteFunc      ExecuteFunc("name") with a literal name, or a JASS global string
-//                    given a literal where it is declared.
+//                    given a literal where it is declared. A name made while the map
+//                    runs (`"Cmd_" + s`, a variable) may be any function whose name starts
+//                    with the literal it is joined from (any function when there is none;
+//                    JASS: any that takes nothing): each is reachable, since no row of it
+//                    can be said to never run (at most kMaxOpenNameEdges such edges, then
+//                    they count as reached from the entry points).
 // Entry points: top-level code (JASS global initial values, Lua's chunk) and the
 // functions the game calls, `main` and `config` (in both languages). A function is
 // reachable when some path leads to it from an entry point.
@@ -38,6 +43,7 @@ inline constexpr std::size_t kMaxLeadVisits = std::size_t{1} << 12;
 inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxLastPartTargets = 256;
 inline constexpr std::size_t kMaxLastPartEdges = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxOpenNameEdges = std::size_t{1} << 20;
 
 class Reachability {
   public:
@@ -54,6 +60,9 @@ class Reachability {
     void addEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addReferenceEdges(const ProgramGraph& graph, const TriggerLinks& links);
     void addExecuteFuncEdges(const ProgramGraph& graph);
+    // ExecuteFunc with names made at run time: (the literal they start with, the caller).
+    void addOpenNameEdges(const ProgramGraph& graph,
+                          std::vector<std::pair<std::string, std::uint32_t>> asks);
     void collectLastParts(const ProgramGraph& graph);
     void addLastPartEdges(FunctionId from, std::string_view name);
     void build(); // sorts the edges into offsets_/targets_

@@ -208,6 +208,35 @@ TEST(TriggerRowsTest, Reachability) {
          kJass,
          {"registered|" P "1|-l|true|ByLiteral|5||1|yes",
           "registered|" P "1|-n|true|ByName|8||1|yes", "registered|" P "1|-e|true|Enum|11||1|yes"}},
+        {"ExecuteFunc with a name made at run time: any function it can start with may run",
+         "function Cmd_Kick takes nothing returns nothing\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-kick\", true)\n"
+         "endfunction\n"
+         "function Other takes nothing returns nothing\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-other\", true)\n"
+         "endfunction\n"
+         "function Takes takes integer i returns nothing\n"
+         "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-takes\", true)\n"
+         "endfunction\n"
+         "function Run takes string s returns nothing\n"
+         "    call ExecuteFunc(\"Cmd_\" + s)\n"
+         "endfunction\n"
+         "function Never takes string s returns nothing\n"
+         "    call ExecuteFunc(s)\n"
+         "endfunction\n"
+         "function main takes nothing returns nothing\n"
+         "    call Run(\"Kick\")\n"
+         "endfunction\n",
+         kJass,
+         {"registered|" P "1|-kick|true|Cmd_Kick|2||1|yes",
+          "registered|" P "1|-other|true|Other|5||1|no",
+          "registered|" P "1|-takes|true|Takes|8||1|no"}},
+        {"Lua: ExecuteFunc with a variable: any named function",
+         "function Hidden() TriggerRegisterPlayerChatEvent(t, Player(0), \"-h\", true) end\n"
+         "local name = GetRandomInt(0, 1) == 0 and \"Hidden\" or \"Other\"\n"
+         "ExecuteFunc(name)\n",
+         kLua,
+         {"registered|" P "1|-h|true|Hidden|1||1|yes"}},
         {"Lua: top-level code, a function used as a value, one never used",
          "local function used() TriggerRegisterPlayerChatEvent(t, Player(0), \"-u\", true) end\n"
          "local function unused() TriggerRegisterPlayerChatEvent(t, Player(0), \"-x\", true) end\n"
