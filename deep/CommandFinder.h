@@ -92,7 +92,8 @@
 //   reachable false when the code holding the row runs from no entry point: JASS `main`
 //             and `config`, Lua top-level code (and `main`, `config`), and what they reach
 //             through calls, functions named as values, triggers run (TriggerExecute, ...)
-//             and ExecuteFunc with a known name (deep/triggers/Reachability.h). A function
+//             and ExecuteFunc (a name made while the map runs reaches every function it
+//             can start with: deep/triggers/Reachability.h). A function
 //             nothing calls or names, and a handler never attached to a trigger, are not
 //             reachable; a registration whose trigger has no handler still is a row.
 //   anyCase   the message is case-folded before the comparison (StringCase(m, false),
