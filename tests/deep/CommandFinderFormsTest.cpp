@@ -300,6 +300,12 @@ TEST(CommandFinderTest, ALocalReadsTheAssignmentThatRanLast) {
         "    call TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
         "    call TriggerAddAction(t, function Act)\n"
         "endfunction\n";
+    const std::string luaChatOnEveryone =
+        "function main()\n"
+        "    local t = CreateTrigger()\n"
+        "    TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
+        "    TriggerAddAction(t, Act)\n"
+        "end\n";
     runCases({
         {"the marker cut off, then the rest compared: parts; a reassigned parameter",
          "function Handle takes string s returns nothing\n"
@@ -340,18 +346,27 @@ TEST(CommandFinderTest, ALocalReadsTheAssignmentThatRanLast) {
          kJass,
          {"compared||-either||Act|7|h:Act|p:1", "compared||-stop||Act|10|h:Act|p:1",
           "dispatch|" P "1|-|false|main|16|h:Act|p:1"}},
+        {"an elseif's condition is read after the if's condition, not after its body",
+         "function Act takes nothing returns nothing\n"
+         "    local string s = GetEventPlayerChatString()\n"
+         "    if s == \"-a\" then\n"
+         "        set s = \"x\"\n"
+         "        call DoNothing()\n"
+         "    elseif s == \"-b\" then\n"
+         "    endif\n"
+         "endfunction\n" +
+             chatOnEveryone,
+         kJass,
+         {"compared||-a||Act|3|h:Act|p:1", "compared||-b||Act|6|h:Act|p:1",
+          "dispatch|" P "1|-|false|main|11|h:Act|p:1"}},
         {"Lua: the message cut and lowered step by step",
          "function Act()\n"
          "    local msg = GetEventPlayerChatString()\n"
          "    msg = msg:sub(2)\n"
          "    msg = string.lower(msg)\n"
          "    if msg == \"gold\" then end\n"
-         "end\n"
-         "function main()\n"
-         "    local t = CreateTrigger()\n"
-         "    TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
-         "    TriggerAddAction(t, Act)\n"
-         "end\n",
+         "end\n" +
+             luaChatOnEveryone,
          kLua,
          {"part||gold||Act|5|anyCase|h:Act|p:1", "dispatch|" P "1|-|false|main|9|h:Act|p:1"}},
         {"Lua: a read in `until`, after the loop's body: every value",
@@ -361,12 +376,8 @@ TEST(CommandFinderTest, ALocalReadsTheAssignmentThatRanLast) {
          "        s = s:lower()\n"
          "        s = s:sub(2)\n"
          "    until s == \"x\"\n"
-         "end\n"
-         "function main()\n"
-         "    local t = CreateTrigger()\n"
-         "    TriggerRegisterPlayerChatEvent(t, Player(0), \"-\", false)\n"
-         "    TriggerAddAction(t, Act)\n"
-         "end\n",
+         "end\n" +
+             luaChatOnEveryone,
          kLua,
          {"compared||x||Act|6|h:Act|p:1", "dispatch|" P "1|-|false|main|10|h:Act|p:1"}},
     });
