@@ -234,6 +234,11 @@ void Reachability::addOpenNameEdges(const ProgramGraph& graph,
     }
     std::sort(asks.begin(), asks.end());
     asks.erase(std::unique(asks.begin(), asks.end()), asks.end());
+    if (asks.size() > kMaxOpenNames) {
+        // Too many to match one by one: every function may run, as if the entry points
+        // ran it.
+        asks.assign(1, {std::string(), functionCount_});
+    }
     const SyntaxTree& tree = graph.tree();
     const bool lua = tree.language() == ScriptLanguage::lua;
     std::size_t left = kMaxOpenNameEdges;

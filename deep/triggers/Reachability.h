@@ -18,7 +18,8 @@
 //                    with the literal it is joined from (any function when there is none;
 //                    JASS: any that takes nothing): each is reachable, since no row of it
 //                    can be said to never run (at most kMaxOpenNameEdges such edges, then
-//                    they count as reached from the entry points).
+//                    they count as reached from the entry points; past kMaxOpenNames
+//                    distinct (start, caller) pairs, every function counts so at once).
 // Entry points: top-level code (JASS global initial values, Lua's chunk) and the
 // functions the game calls, `main` and `config` (in both languages). A function is
 // reachable when some path leads to it from an entry point.
@@ -44,6 +45,7 @@ inline constexpr std::size_t kMaxLeadBudget = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxLastPartTargets = 256;
 inline constexpr std::size_t kMaxLastPartEdges = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxOpenNameEdges = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxOpenNames = 64;
 
 class Reachability {
   public:

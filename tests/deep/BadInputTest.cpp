@@ -454,6 +454,26 @@ std::vector<HostileCase> hostileCases() {
                          {},
                          10000});
     }
+    {
+        // 20,000 functions, each running a name made at run time from a long prefix of its
+        // own: matching every function against every prefix would compare 400 million
+        // pairs of 200-byte starts.
+        constexpr int kFunctions = 20000;
+        const std::string start(200, 'X');
+        std::string jass;
+        for (int i = 0; i < kFunctions; ++i) {
+            jass += numbered("function " + start + "F", i, " takes nothing returns nothing\n");
+            jass += numbered("call ExecuteFunc(\"" + start, i, "_\" + udg_s)\n");
+            jass += numbered("call TriggerRegisterPlayerChatEvent(t, Player(0), \"-f", i,
+                             "\", true)\nendfunction\n");
+        }
+        cases.push_back({"20,000 ExecuteFunc calls with names made at run time",
+                         jass,
+                         kJass,
+                         {"registered|-f0", numbered("registered|-f", kFunctions - 1, "")},
+                         {},
+                         kFunctions});
+    }
     cases.push_back({"mutual recursion: wrappers, getters and helpers",
                      "function A takes string s returns nothing\ncall B(s)\n"
                      "call TriggerRegisterPlayerChatEvent(t, Player(0), s, true)\nendfunction\n"
